@@ -1,0 +1,4 @@
+#include "app/SnapshotCommands.h"
+
+void OnSnapshotLoad(CMainFrame&) {}
+void OnSnapshotSave(CMainFrame&) {}

@@ -1,0 +1,4 @@
+#include "views/ListWorker.h"
+
+int ShowMailboxItemsThread(CMainFrame&) { return 0; }
+void StartListWorker(CMainFrame&) {}

@@ -1,0 +1,4 @@
+#include "views/PreviewWorker.h"
+
+int ShowMessagePreviewThread(CMainFrame&) { return 1; }
+void StartPreviewWorker(CMainFrame&) {}
