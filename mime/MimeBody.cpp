@@ -1,0 +1,121 @@
+#include "mime/MimeBody.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "mime/MimeCodeBase.h"
+#include "mime/MimeRegistry.h"
+
+namespace tallow::mime {
+namespace {
+
+// First occurrence of `needle` in [from, end), or nullptr.
+const char* Find(const char* from, const char* end, std::string_view needle) {
+  if (from >= end || static_cast<size_t>(end - from) < needle.size()) return nullptr;
+  return static_cast<const char*>(
+      memmem(from, static_cast<size_t>(end - from), needle.data(), needle.size()));
+}
+
+}  // namespace
+
+CMimeBody::~CMimeBody() { Clear(); }
+
+void CMimeBody::Clear() {
+  while (!m_children.empty()) m_children.pop_back();
+  m_pContent.reset();
+  m_nContentLength = 0;
+  CMimeHeader::Clear();
+}
+
+int64_t CMimeBody::Load(const char* data, uint64_t length) {
+  return LoadPart(data, length, 0, true);
+}
+
+int64_t CMimeBody::LoadStructure(const char* data, uint64_t length) {
+  return LoadPart(data, length, 0, false);
+}
+
+int64_t CMimeBody::DecodeContent(const char* begin, uint64_t size) {
+  const std::string* cte = FieldValue("Content-Transfer-Encoding");
+  std::unique_ptr<CMimeCodeBase> codec =
+      MimeRegistry::Instance().CreateCodec(cte ? std::string_view(*cte) : std::string_view());
+  codec->SetInput(begin, static_cast<int64_t>(size));
+  const int64_t capacity = codec->DecodedLength();
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(capacity) + 4]);
+  if (!buffer) return -1;
+  const int64_t n = codec->Decode(buffer.get(), capacity);
+  buffer[static_cast<size_t>(n)] = '\0';
+  m_pContent = std::move(buffer);
+  m_nContentLength = static_cast<uint64_t>(n);
+  return n;
+}
+
+int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool decodeContent) {
+  const int64_t headerLength = CMimeHeader::Load(data, length);
+  if (headerLength == 0) return 0;
+  m_pContent.reset();
+  m_nContentLength = 0;
+
+  const char* const end = data + length;
+  const char* const bodyStart = data + headerLength;
+  const char* contentEnd = end;
+  const char* firstDelimiter = nullptr;
+  std::string delimiter;
+  if (MediaTypeIndex() == kMediaMultipart && !Boundary().empty()) {
+    delimiter = "\r\n--";
+    delimiter += Boundary();
+    // From two bytes back, so a delimiter right after the blank line is found
+    // through the blank line's own CR LF.
+    const char* from = bodyStart - data >= 2 ? bodyStart - 2 : data;
+    firstDelimiter = Find(from, end, delimiter);
+    if (firstDelimiter) contentEnd = firstDelimiter + 2;
+  }
+
+  // For a multipart part this is the preamble.
+  if (decodeContent && contentEnd > bodyStart) {
+    if (DecodeContent(bodyStart, static_cast<uint64_t>(contentEnd - bodyStart)) < 0) return -1;
+  }
+
+  if (!firstDelimiter || depth >= kMaxMimeDepth) return contentEnd - data;
+
+  MimeRegistry& registry = MimeRegistry::Instance();
+  const char* p = firstDelimiter;
+  while (p && p < end) {
+    const char* lineEnd = Find(p + 2, end, "\r\n");
+    if (!lineEnd) break;
+    const char* partStart = lineEnd + 2;
+    const char* afterDelimiter = p + delimiter.size();
+    if (afterDelimiter + 1 < end && afterDelimiter[0] == '-' && afterDelimiter[1] == '-') {
+      return partStart - data;  // close delimiter; the epilogue is not kept
+    }
+    const char* next = Find(partStart, end, delimiter);
+    const char* partEnd = next ? next : end;
+    const auto partLength = static_cast<uint64_t>(partEnd - partStart);
+
+    std::unique_ptr<CMimeBody> child;
+    if (registry.HasBodyPartTypes()) {
+      CMimeHeader probe;
+      probe.Load(partStart, partLength);
+      child = registry.CreateBodyPart(probe.MainType());
+    } else {
+      child = std::make_unique<CMimeBody>();  // what every main type maps to
+    }
+    child->LoadPart(partStart, partLength, depth + 1, decodeContent);
+    m_children.push_back(std::move(child));
+    p = next;
+  }
+  return static_cast<int64_t>(length);
+}
+
+size_t CMimeBody::CollectLeafParts(std::vector<const CMimeBody*>& list) const {
+  if (MediaTypeIndex() != kMediaMultipart) {
+    list.push_back(this);
+    return 1;
+  }
+  size_t n = 0;
+  for (const auto& child : m_children) n += child->CollectLeafParts(list);
+  return n;
+}
+
+}  // namespace tallow::mime
