@@ -1,0 +1,30 @@
+// The attachment names the preview lists under the header box.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/MailboxFile.h"
+
+namespace tallow {
+
+// The comma-separated "name" parameters of the non-text leaf parts that are
+// attachments, from a message's bytes (line ends are made CR LF first when
+// the bytes hold none). A part that is an attachment only through its
+// Content-Disposition filename adds an empty name; trailing commas are cut.
+std::u16string AttachmentNamesOf(std::string bytes);
+
+// Reads the ".mht" file at mhtPath and stores AttachmentNamesOf its bytes in
+// file.m_preview (emptied first; left empty when the file cannot be read).
+const MailboxPreview& CollectAttachmentNames(MailboxFile& file, const std::u16string& mhtPath);
+
+// The items of the attachment strip for a Unix mailbox: the names split at
+// every ",", empty pieces kept; no items for an empty string.
+std::vector<std::u16string> SplitAttachmentNames(std::u16string_view names);
+
+// The item for an ".imm" attachment reference (a Windows path): the text
+// after its last "\" or "/", the whole path when it has neither.
+std::u16string AttachmentReferenceName(std::u16string_view path);
+
+}  // namespace tallow

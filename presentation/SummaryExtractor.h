@@ -1,0 +1,20 @@
+// The summary of one message for the list and the header box: the first
+// To, From, Subject and Date fields as display text and the attachment flag.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "presentation/MessageSummary.h"
+
+namespace tallow {
+
+// `buffer` holds the message bytes; when they hold no CR LF before their first
+// 0 byte they are rewritten with CR LF line ends (NormalizeLineEnds) and the
+// caller goes on with the rewritten bytes. For ".imm" mailboxes the flag
+// comes from the attachment references found for this message; otherwise
+// from the leaf parts of the MIME tree. Folded values keep their CR LF.
+MessageSummary ExtractMessageSummary(std::string& buffer, bool bIsImm,
+                                     const std::vector<std::u16string>& attachmentPaths);
+
+}  // namespace tallow

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "presentation/ForceHtmlContentType.h"
+#include "presentation/LineEnds.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct LineEndCase {
+    const char* name;
+    std::string input;
+    std::string normalized;
+};
+
+class NormalizeCases : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(NormalizeCases, GivesTheFileRoundTripBytes) {
+    std::string bytes = GetParam().input;
+    tallow::NormalizeLineEnds(bytes);
+    EXPECT_EQ(bytes, GetParam().normalized);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NormalizeCases,
+    ::testing::Values(
+        LineEndCase{"Empty", "", ""},
+        LineEndCase{"NoBreaks", "abc", "abc"},
+        LineEndCase{"BareLf", "a\nb\n", "a\r\nb\r\n"},
+        LineEndCase{"LeadingLf", "\nFrom x\n", "\r\nFrom x\r\n"},
+        // Existing pairs stay; only bare LFs gain a CR.
+        LineEndCase{"Mixed", "a\r\nb\nc\r", "a\r\nb\r\nc\r"},
+        // Nothing to insert before LFs: the second pass puts a LF after every CR.
+        LineEndCase{"BareCr", "a\rb\r", "a\r\nb\r\n"},
+        // The whole buffer is rewritten, past a 0 byte too.
+        LineEndCase{"PastZeroByte", "a\0b\nc"s, "a\0b\r\nc"s},
+        // Second pass on a CR LF pair (only reachable behind a 0 byte).
+        LineEndCase{"SecondPassDoublesPairs", "a\rb\0\r\n"s, "a\r\nb\0\r\n\n"s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineEnds, CrLfIsLookedForBeforeTheFirstZeroByteOnly) {
+    EXPECT_TRUE(tallow::HasCrLfBeforeNul("a\r\nb"));
+    EXPECT_FALSE(tallow::HasCrLfBeforeNul("a\nb\r"));
+    EXPECT_FALSE(tallow::HasCrLfBeforeNul("a\0\r\n"s));
+    EXPECT_FALSE(tallow::HasCrLfBeforeNul(""));
+}
+
+TEST(LineEnds, LargeBufferKeepsEveryByte) {
+    std::string line(997, 'x');
+    std::string input, expected;
+    for (int i = 0; i < 2000; ++i) {
+        input += line + "\n";
+        expected += line + "\r\n";
+    }
+    tallow::NormalizeLineEnds(input);
+    EXPECT_EQ(input, expected);
+}
+
+struct ForceCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+class ForceHtmlCases : public ::testing::TestWithParam<ForceCase> {};
+
+TEST_P(ForceHtmlCases, RewritesOnlyWhenNoTextTypeIsNamed) {
+    std::string bytes = GetParam().input;
+    const size_t length = tallow::ForceHtmlContentType(bytes);
+    EXPECT_EQ(bytes, GetParam().expected);
+    EXPECT_EQ(length, bytes.size());
+}
+
+const std::string kHtml = "Content-Type: text/html; charset=\"ISO-8859-1\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ForceHtmlCases,
+    ::testing::Values(
+        ForceCase{"NoContentType", "From x\r\nSubject: a\r\n\r\nbody\r\n",
+                  "From x\r\nSubject: a\r\n\r\nbody\r\n"},
+        ForceCase{"PlainLeftAlone", "X: y\r\nContent-Type: text/plain\r\n\r\nbody\r\n",
+                  "X: y\r\nContent-Type: text/plain\r\n\r\nbody\r\n"},
+        ForceCase{"GifReplaced", "X: y\r\nContent-Type: image/gif\r\n\r\nGIF\r\n",
+                  "X: y\r\n" + kHtml + "\n\r\nGIF\r\n"},
+        // Continuation lines of the old field stay after the new line.
+        ForceCase{"FoldedKeepsContinuation",
+                  "X: y\r\nContent-Type: image/gif;\r\n name=a.gif\r\n\r\nb\r\n",
+                  "X: y\r\n" + kHtml + "\n name=a.gif\r\n\r\nb\r\n"},
+        // Any part naming text/html or text/plain keeps the message as it is.
+        ForceCase{"TextPartLater",
+                  "X: y\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                  "Content-Type:text/html\r\n\r\nhi\r\n--b--\r\n",
+                  "X: y\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                  "Content-Type:text/html\r\n\r\nhi\r\n--b--\r\n"},
+        // Exact case: capitals do not count as text/html.
+        ForceCase{"CapitalsReplaced", "X: y\r\nContent-Type: TEXT/HTML\r\n\r\nb\r\n",
+                  "X: y\r\n" + kHtml + "\n\r\nb\r\n"},
+        // Two blanks before the type are one too many.
+        ForceCase{"TwoBlanksReplaced", "X: y\r\nContent-Type:  text/plain\r\n\r\nb\r\n",
+                  "X: y\r\n" + kHtml + "\n\r\nb\r\n"},
+        // Bare LF lines never match the CR LF tag.
+        ForceCase{"BareLfUntouched", "X: y\nContent-Type: image/gif\n\nb\n",
+                  "X: y\nContent-Type: image/gif\n\nb\n"},
+        // No CR after the first match: unchanged.
+        ForceCase{"NoCrAfterMatch", "X: y\r\nContent-Type: image/gif",
+                  "X: y\r\nContent-Type: image/gif"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ForceHtml, ShortBuffersAreNotScanned) {
+    std::string bytes = "\r\nContent-Type:";  // 15 bytes, below the 16 needed
+    EXPECT_EQ(tallow::ForceHtmlContentType(bytes), 15u);
+    EXPECT_EQ(bytes, "\r\nContent-Type:");
+}
+
+}  // namespace
