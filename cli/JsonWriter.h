@@ -1,0 +1,38 @@
+// JSON Lines on standard output: one object per line, keys in the order they
+// are added, ", " and ": " as separators. Text is the viewer's UTF-16 turned
+// into UTF-8; a lone surrogate, which UTF-8 cannot carry, is written as a
+// \uXXXX escape of that code unit. (A general JSON library takes UTF-8 and
+// would reject or replace such a code unit, so the writer is our own.)
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallow::cli {
+
+// Appends text as a quoted JSON string with standard escaping.
+void AppendJsonString(std::string& out, std::u16string_view text);
+
+class JsonLine {
+public:
+    JsonLine& Add(std::string_view key, std::u16string_view value);
+    JsonLine& Add(std::string_view key, const char16_t* value) { return Add(key, std::u16string_view(value)); }
+    JsonLine& Add(std::string_view key, bool value);
+    JsonLine& Add(std::string_view key, uint64_t value);
+    JsonLine& Add(std::string_view key, const std::vector<uint64_t>& values);
+    JsonLine& Add(std::string_view key, const std::vector<std::u16string>& values);
+
+    // The finished line, with its closing brace and LF.
+    std::string Finish() const;
+    // Writes the line to out in one piece.
+    void WriteTo(std::FILE* out) const;
+
+private:
+    void Key(std::string_view key);
+    std::string m_text;
+};
+
+}  // namespace tallow::cli

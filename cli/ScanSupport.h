@@ -1,0 +1,35 @@
+// Scanning one PATH argument as the scan worker does, shared by the
+// subcommands that start from mailbox paths (scan, list, preview, snapshot).
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scan/MailboxEntry.h"
+#include "scan/ProgressSink.h"
+
+namespace tallow::cli {
+
+// The argument as UTF-16 text (the viewer's path type).
+std::u16string PathFromArgument(const std::string& argument);
+
+// Creates the entry with its flags (".imm" by the last four characters, the
+// "Attachments" folder beside it), opens the file and runs the matching scan.
+// A file that cannot be opened leaves pFile closed with an empty table; the
+// reason is in pFile->OpenErrorText().
+MailboxEntry ScanMailbox(const std::u16string& path, ProgressSink* progress);
+
+// Writes "tallow-mbox: PATH: REASON" to standard error.
+void PrintFileError(const std::string& argument, const std::string& reason);
+
+// One `scan` object: path, imm, attachments_dir, opened, offsets, count.
+void PrintScanRecord(std::FILE* out, const std::u16string& path, bool imm, bool attachmentsDir, bool opened,
+                     const std::vector<uint64_t>& offsets);
+
+// Progress on standard error for --progress: a bar on a terminal, otherwise
+// one line per tenth. Null when progress is off.
+std::unique_ptr<ProgressSink> MakeStderrProgress(bool enabled, const std::string& label);
+
+}  // namespace tallow::cli

@@ -1,0 +1,152 @@
+// The engine shared by the two boundary scans. A boundary is a line-break
+// byte followed by a needle ("From ", "MIME-Version: 1.0"); the window is the
+// break plus the needle and must lie inside the file.
+//
+// The file is read through one buffer; the last window-1 bytes of a read are
+// kept for the next one, so a window split across reads is still seen. Each
+// read covers a block of test positions. The run flag is tested once per block,
+// at its first position: a stop seen there leaves exactly the entries of the
+// positions below that block, as a test at every position would if the flag
+// had been cleared just before it. Progress values are computed
+// arithmetically between candidates, in the order a byte-by-byte scan sends them.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "scan/MailboxFile.h"
+
+namespace tallow {
+
+// Sends WM_PROGRESS_STEP for every position that is a multiple of 100, with
+// (p * 1000) / L, without a division per call.
+class ProgressCounter {
+public:
+    ProgressCounter(ProgressSink* sink, uint64_t length)
+        : m_sink(sink), m_length(length),
+          m_quotient(length ? 100000 / length : 0), m_remainderStep(length ? 100000 % length : 0) {}
+
+    // Sends every step for positions up to and including p.
+    void Through(uint64_t p)
+    {
+        if (!m_sink)
+            return;
+        while (m_next <= p) {
+            m_sink->ProgressStep(m_value);
+            m_next += 100;
+            m_value += m_quotient;
+            m_remainder += m_remainderStep;
+            if (m_remainder >= m_length) {
+                m_remainder -= m_length;
+                ++m_value;
+            }
+        }
+    }
+
+private:
+    ProgressSink* m_sink;
+    uint64_t m_length;
+    uint64_t m_quotient;
+    uint64_t m_remainderStep;
+    uint64_t m_next = 0;       // next position that sends a step
+    uint64_t m_value = 0;      // (m_next * 1000) / L
+    uint64_t m_remainder = 0;  // (m_next * 1000) % L
+};
+
+class BoundaryScanner {
+public:
+    static constexpr size_t kFallbackBufferSize = 4096;
+
+    // Runs the scan loop over file; onBoundary(p) is called for each position
+    // whose window matches, in ascending order, after the progress of p.
+    // Appends 0 at position 0 and L at a complete end. Returns false when stopped.
+    template <class OnBoundary>
+    static bool Run(MailboxFile& file, std::string_view needle, bool crStartsLine, OnBoundary&& onBoundary)
+    {
+        const uint64_t length = file.Length();
+        ProgressSink* sink = file.m_hOwner;
+        if (sink) {
+            sink->ProgressReset(0, 1000);
+            sink->ProgressStep(0);
+        }
+        ProgressCounter progress(sink, length);
+
+        const size_t overlap = needle.size();  // window size - 1
+        size_t block = file.m_scanBufferSize;
+        std::unique_ptr<char[]> large;
+        std::array<char, kFallbackBufferSize> small;
+        char* buffer = nullptr;
+        if (!file.m_forceFallback)
+            large.reset(new (std::nothrow) char[block + overlap]);
+        if (large) {
+            buffer = large.get();
+        } else {
+            // The large buffer could not be had: same loop through a small one.
+            block = std::min(block, small.size() - overlap);
+            buffer = small.data();
+        }
+
+        bool stopped = false;
+        uint64_t bufferStart = 0;  // file position of buffer[0]
+        size_t have = 0;           // valid bytes in buffer
+        bool atEnd = false;        // a read came up short: no more bytes
+        for (uint64_t a = 0; a < length;) {
+            if (file.m_bRun.load(std::memory_order_relaxed) == 0) {
+                file.m_bRun.store(1, std::memory_order_relaxed);
+                stopped = true;
+                break;
+            }
+            const uint64_t b = a + std::min<uint64_t>(block, length - a);
+            const uint64_t needEnd = std::min<uint64_t>(b + overlap, length);
+
+            // Keep the tail of the previous read (at most overlap bytes).
+            const size_t keep = static_cast<size_t>(bufferStart + have - a);
+            if (keep)
+                std::memmove(buffer, buffer + (a - bufferStart), keep);
+            bufferStart = a;
+            have = keep;
+            if (!atEnd && bufferStart + have < needEnd) {
+                const size_t want = static_cast<size_t>(needEnd - (bufferStart + have));
+                const size_t got = file.ReadAt(bufferStart + have, buffer + have, want);
+                have += got;
+                atEnd = got < want;
+            }
+
+            if (a == 0) {
+                progress.Through(0);
+                file.m_offsets.push_back(0);
+            }
+
+            // The needle starts one byte after the tested position p in [a, b).
+            const char* const base = buffer;
+            const size_t regionEnd = std::min<size_t>(static_cast<size_t>(needEnd - a), have);
+            size_t from = 1;
+            while (from + needle.size() <= regionEnd) {
+                const void* hit = ::memmem(base + from, regionEnd - from, needle.data(), needle.size());
+                if (!hit)
+                    break;
+                const size_t f = static_cast<size_t>(static_cast<const char*>(hit) - base);
+                const char before = base[f - 1];
+                if (before == '\n' || (crStartsLine && before == '\r')) {
+                    const uint64_t p = a + f - 1;
+                    progress.Through(p);
+                    onBoundary(p);
+                }
+                from = f + 1;
+            }
+            progress.Through(b - 1);
+            a = b;
+        }
+        if (!stopped)
+            file.m_offsets.push_back(length);
+        if (sink)
+            sink->ProgressStep(1000);
+        return !stopped;
+    }
+};
+
+}  // namespace tallow

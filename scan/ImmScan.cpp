@@ -1,0 +1,186 @@
+// The ".imm" scan: messages follow one another, each with its own
+// "MIME-Version: 1.0" line, and the boundary is found from that line.
+#include <cstring>
+#include <string_view>
+
+#include "scan/BoundaryScan.h"
+#include "text/TextCodec.h"
+
+namespace tallow {
+
+namespace {
+
+constexpr std::string_view kMimeVersion = "MIME-Version: 1.0";
+constexpr std::string_view kMarker = "[%ImFilePath%]";
+constexpr int kHeaderLinesChecked = 10;
+constexpr unsigned kCrLfPairsWalked = 10;
+// A reference is a Windows path; nothing longer than the longest such path is
+// kept, so a message full of markers on one line costs memory in proportion
+// to its size, not its square.
+constexpr size_t kMaxReferenceLength = 260;
+
+bool StartsWith(const char* bytes, size_t n, std::string_view prefix)
+{
+    return n >= prefix.size() && std::memcmp(bytes, prefix.data(), prefix.size()) == 0;
+}
+
+bool IsHeaderLinePrefix(const char* bytes, size_t n)
+{
+    return StartsWith(bytes, n, "Subject:") || StartsWith(bytes, n, "To:") || StartsWith(bytes, n, "From:");
+}
+
+}  // namespace
+
+bool MailboxFile::ScanMimeVersion(const std::u16string& path)
+{
+    m_crlfKnownEnd = 0;
+    m_crlfRecentCount = 0;
+    uint64_t matches = 0;
+    BoundaryScanner::Run(*this, kMimeVersion, false, [&](uint64_t p) {
+        // The first message's own line is no boundary: it starts at 0.
+        if (++matches == 1)
+            return;
+        m_offsets.push_back(IsHeaderStart(p, path) ? p : FindHeaderStart(p, path));
+    });
+    return true;
+}
+
+bool MailboxFile::IsHeaderStart(uint64_t pos, const std::u16string& /*path*/)
+{
+    // Lines end at LF. The first line is the empty rest of the line before
+    // "MIME-Version: 1.0" (pos is its LF), the second that line, then eight more.
+    // A CR before the LF never affects a prefix test, so bytes are compared as read.
+    const uint64_t length = Length();
+    char chunk[4096];
+    uint64_t lineStart = pos;
+    for (int line = 0; line < kHeaderLinesChecked; ++line) {
+        if (lineStart >= length)
+            return false;
+        char head[8];
+        const size_t got = ReadAt(lineStart, head, sizeof head);
+        const char* lf = static_cast<const char*>(std::memchr(head, '\n', got));
+        const size_t lineBytes = lf ? static_cast<size_t>(lf - head) : got;
+        if (IsHeaderLinePrefix(head, lineBytes))
+            return true;
+        // Find the LF that ends this line.
+        uint64_t at = lineStart;
+        bool found = false;
+        while (!found) {
+            const size_t n = ReadAt(at, chunk, sizeof chunk);
+            if (n == 0)
+                return false;
+            if (const void* hit = std::memchr(chunk, '\n', n)) {
+                lineStart = at + static_cast<size_t>(static_cast<const char*>(hit) - chunk) + 1;
+                found = true;
+            } else {
+                at += n;
+            }
+        }
+    }
+    return false;
+}
+
+void MailboxFile::RecordCrLfPairsBelow(uint64_t end)
+{
+    // Records the CR positions q < end with an LF at q + 1, keeping the ten
+    // nearest to end. Successive candidates only read what lies between them,
+    // so a whole scan reads the file once more at most.
+    char chunk[65536];
+    uint64_t q = m_crlfKnownEnd;
+    while (q < end) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, end - q + 1));
+        const size_t n = ReadAt(q, chunk, want);
+        if (n < 2)
+            break;
+        // CR positions tested in this read: those with their LF inside it.
+        const size_t tested = static_cast<size_t>(std::min<uint64_t>(n - 1, end - q));
+        const char* from = chunk;
+        const char* const last = chunk + tested;
+        while (from < last) {
+            const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(last - from)));
+            if (!cr)
+                break;
+            if (cr[1] == '\n') {
+                const uint64_t at = q + static_cast<uint64_t>(cr - chunk);
+                if (m_crlfRecentCount < kCrLfPairsWalked) {
+                    m_crlfRecent[m_crlfRecentCount++] = at;
+                } else {
+                    std::memmove(m_crlfRecent, m_crlfRecent + 1, sizeof m_crlfRecent - sizeof m_crlfRecent[0]);
+                    m_crlfRecent[kCrLfPairsWalked - 1] = at;
+                }
+            }
+            from = cr + 1;
+        }
+        q += tested;
+    }
+    m_crlfKnownEnd = end;
+}
+
+uint64_t MailboxFile::FindHeaderStart(uint64_t pos, const std::u16string& /*path*/)
+{
+    // Walks the CR LF pairs above pos from the nearest up, at most ten, and
+    // stops once To, From and Subject lines have all been seen right after a
+    // pair. The pairs come from a record kept across candidates, which gives
+    // the result of the byte-by-byte backward walk in linear time overall.
+    if (pos == 0)
+        return 0;
+    if (pos < m_crlfKnownEnd) {
+        m_crlfKnownEnd = 0;
+        m_crlfRecentCount = 0;
+    }
+    RecordCrLfPairsBelow(pos);
+
+    uint64_t result = pos;
+    bool to = false, from = false, subject = false;
+    for (unsigned i = m_crlfRecentCount; i-- > 0;) {
+        const uint64_t q = m_crlfRecent[i];
+        result = q;
+        const uint64_t s = q + 2;
+        char head[8];
+        const size_t n = ReadAt(s, head, sizeof head);
+        if (StartsWith(head, n, "To:")) {
+            result = s;
+            to = true;
+        }
+        if (StartsWith(head, n, "From:")) {
+            result = s;
+            from = true;
+        }
+        if (StartsWith(head, n, "Subject:")) {
+            result = s;
+            subject = true;
+        }
+        if (to && from && subject)
+            break;
+    }
+    return result;
+}
+
+bool MailboxFile::AppendAttachmentReferences(const char* buffer, uint64_t length)
+{
+    if (length <= kMarker.size())
+        return false;
+    // The last start position examined is length - 15: a marker that ends
+    // with the buffer's last byte is not recognised.
+    const uint64_t searchEnd = length - 1;
+    bool found = false;
+    uint64_t from = 0;
+    while (from + kMarker.size() <= searchEnd) {
+        const void* hit = ::memmem(buffer + from, static_cast<size_t>(searchEnd - from), kMarker.data(), kMarker.size());
+        if (!hit)
+            break;
+        const uint64_t i = static_cast<uint64_t>(static_cast<const char*>(hit) - buffer);
+        found = true;
+        const char* const textStart = buffer + i + kMarker.size();
+        const uint64_t available = length - (i + kMarker.size());
+        const size_t limit = static_cast<size_t>(std::min<uint64_t>(available, kMaxReferenceLength));
+        size_t n = 0;
+        while (n < limit && textStart[n] != '\r' && textStart[n] != '\n')
+            ++n;
+        m_attachmentPaths.push_back(text::Cp1252ToUtf16(std::string_view(textStart, n)));
+        from = i + 1;
+    }
+    return found;
+}
+
+}  // namespace tallow
