@@ -1,0 +1,319 @@
+#include "presentation/BrowserDocument.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "mime/MimeMessage.h"
+#include "presentation/LineEnds.h"
+
+namespace tallow {
+namespace {
+
+using mime::CMimeBody;
+
+constexpr std::string_view kBoundary = "----=_TallowPreview_7f3a";  // "=_" never occurs in base64
+constexpr std::string_view kBodyLocation = "cid:tallow-message-body";
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = Lower(c);
+    return out;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (Lower(s[i]) != Lower(prefix[i])) return false;
+    return true;
+}
+
+std::string_view Trim(std::string_view s) {
+    const char* ws = " \t\r\n";
+    const size_t b = s.find_first_not_of(ws);
+    if (b == s.npos) return {};
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+// Header values written into the document keep only token characters, so a
+// hostile type or charset cannot add lines of its own.
+std::string HeaderToken(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        std::strchr("!#$&+-.^_`|~/:", c) != nullptr;
+        if (ok && c != '\0') out.push_back(c);
+    }
+    return out;
+}
+
+// "type/subtype" in lower case; "text/plain" when the part declares none.
+std::string MimeTypeOf(const CMimeBody& part) {
+    const mime::HeaderField* field = part.FindField("Content-Type");
+    if (!field) return "text/plain";
+    return LowerAscii(Trim(field->ValueWithoutParameters()));
+}
+
+std::string SubtypeOf(const CMimeBody& part) {
+    const std::string type = MimeTypeOf(part);
+    const size_t slash = type.find('/');
+    return slash == type.npos ? std::string() : type.substr(slash + 1);
+}
+
+bool IsDispositionAttachment(const CMimeBody& part) {
+    const std::string* value = part.FieldValue("Content-Disposition");
+    return value && StartsWithNoCase(Trim(*value), "attachment");
+}
+
+struct Body {
+    const CMimeBody* part = nullptr;
+    bool html = false;
+};
+
+Body FindBody(const CMimeBody& part) {
+    if (part.MediaTypeIndex() == mime::kMediaMultipart) {
+        const auto& children = part.Children();
+        const std::string subtype = SubtypeOf(part);
+        if (subtype == "alternative") {
+            Body fallback;
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                Body b = FindBody(**it);
+                if (b.part && b.html) return b;
+                if (b.part && !fallback.part) fallback = b;
+            }
+            return fallback;
+        }
+        if (subtype == "related") {
+            const std::string_view start = Trim(part.FieldParameter("Content-Type", "start"));
+            if (!start.empty()) {
+                for (const auto& child : children) {
+                    const std::string* id = child->FieldValue("Content-ID");
+                    if (id && Trim(*id) == start) {
+                        if (Body b = FindBody(*child); b.part) return b;
+                    }
+                }
+            }
+        }
+        for (const auto& child : children) {
+            if (Body b = FindBody(*child); b.part) return b;
+        }
+        return {};
+    }
+    if (part.MediaTypeIndex() != mime::kMediaText || IsDispositionAttachment(part)) return {};
+    return Body{&part, SubtypeOf(part) == "html"};
+}
+
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n;
+        uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07;
+        else return false;
+        if (i + n >= s.size()) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// The declared charset, or a guess from the bytes when none is declared.
+std::string CharsetOf(const CMimeBody& part, std::string_view content) {
+    std::string declared = HeaderToken(Trim(part.FieldParameter("Content-Type", "charset")));
+    if (!declared.empty()) return declared;
+    return IsValidUtf8(content) ? "utf-8" : "windows-1252";
+}
+
+void AppendBase64(std::string& out, std::string_view data) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    out.reserve(out.size() + (data.size() + 2) / 3 * 4 + data.size() / 57 * 2 + 4);
+    size_t i = 0, lineGroups = 0;
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(data[k]); };
+    for (; i + 3 <= data.size(); i += 3) {
+        const uint32_t v = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
+        const char quad[4] = {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63],
+                              kAlphabet[v & 63]};
+        out.append(quad, 4);
+        if (++lineGroups == 19) {  // 76 characters a line
+            out.append("\r\n");
+            lineGroups = 0;
+        }
+    }
+    if (i < data.size()) {
+        const uint32_t v = (byte(i) << 16) | (i + 1 < data.size() ? byte(i + 1) << 8 : 0);
+        out.push_back(kAlphabet[v >> 18]);
+        out.push_back(kAlphabet[(v >> 12) & 63]);
+        out.push_back(i + 1 < data.size() ? kAlphabet[(v >> 6) & 63] : '=');
+        out.push_back('=');
+        ++lineGroups;
+    }
+    if (lineGroups) out.append("\r\n");
+}
+
+void AppendPart(std::string& doc, std::string_view contentType, std::string_view charset,
+                std::string_view contentId, std::string_view location, std::string_view content) {
+    doc.append("--").append(kBoundary).append("\r\n");
+    doc.append("Content-Type: ").append(contentType);
+    if (!charset.empty()) doc.append("; charset=\"").append(charset).append("\"");
+    doc.append("\r\nContent-Transfer-Encoding: base64\r\n");
+    if (!contentId.empty()) doc.append("Content-ID: <").append(contentId).append(">\r\n");
+    if (!location.empty()) doc.append("Content-Location: ").append(location).append("\r\n");
+    doc.append("\r\n");
+    AppendBase64(doc, content);
+}
+
+std::string EscapedPlainText(std::string_view text) {
+    std::string html =
+        "<!DOCTYPE html><html><head><style>pre{white-space:pre-wrap;overflow-wrap:anywhere;"
+        "font-family:monospace;margin:8px}</style></head><body><pre>";
+    html.reserve(html.size() + text.size() + text.size() / 16 + 32);
+    for (char c : text) {
+        switch (c) {
+            case '&': html += "&amp;"; break;
+            case '<': html += "&lt;"; break;
+            case '>': html += "&gt;"; break;
+            case '\0': break;
+            default: html.push_back(c);
+        }
+    }
+    html += "</pre></body></html>";
+    return html;
+}
+
+// The ids that "cid:" references in the HTML name, in order, without repeats.
+std::vector<std::string> ReferencedContentIds(std::string_view html) {
+    std::vector<std::string> ids;
+    for (size_t pos = 0; pos + 4 <= html.size(); ++pos) {
+        if (!StartsWithNoCase(html.substr(pos), "cid:")) continue;
+        size_t end = pos + 4;
+        while (end < html.size() && !std::strchr("\"' \t\r\n<>)", html[end]) && html[end] != '\0') ++end;
+        std::string id(html.substr(pos + 4, end - pos - 4));
+        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+        pos = end - 1;
+    }
+    return ids;
+}
+
+std::string PercentDecoded(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        auto hex = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+std::string_view BareContentId(const CMimeBody& part) {
+    const std::string* value = part.FieldValue("Content-ID");
+    if (!value) return {};
+    std::string_view id = Trim(*value);
+    if (id.size() >= 2 && id.front() == '<' && id.back() == '>') id = Trim(id.substr(1, id.size() - 2));
+    return id;
+}
+
+// No text body was found. A header that did not parse shows the message text
+// itself; a multipart without parts its preamble; a lone image itself; any
+// other message (attachments only) an empty page.
+void AppendFallbackBody(std::string& doc, const mime::CMimeMessage& message, int64_t loaded,
+                        std::string_view raw) {
+    std::string_view text;
+    if (loaded <= 0) {
+        text = raw;
+    } else if (message.MediaTypeIndex() == mime::kMediaMultipart && message.Children().empty()) {
+        text = message.ContentView();
+    } else if (message.MediaTypeIndex() == mime::kMediaImage) {
+        constexpr std::string_view kImageId = "tallow-message-image";
+        const std::string page = "<!DOCTYPE html><html><body><img src=\"cid:" + std::string(kImageId) +
+                                 "\"></body></html>";
+        AppendPart(doc, "text/html", "utf-8", {}, kBodyLocation, page);
+        const std::string type = HeaderToken(MimeTypeOf(message));
+        AppendPart(doc, type, {}, kImageId, "cid:" + std::string(kImageId), message.ContentView());
+        return;
+    }
+    AppendPart(doc, "text/html", IsValidUtf8(text) ? "utf-8" : "windows-1252", {}, kBodyLocation,
+               EscapedPlainText(text));
+}
+
+}  // namespace
+
+std::string BuildBrowserDocument(std::string_view mhtBytes) {
+    // Bare LF (even mixed with CR LF) and CR-only line ends all become CR LF.
+    std::string bytes(mhtBytes);
+    if (!InsertCrBeforeBareLf(bytes) && bytes.find('\n') == std::string::npos) AppendLfAfterEveryCr(bytes);
+    // A Unix-mailbox message may still start with its "From " separator line.
+    size_t start = 0;
+    if (bytes.compare(0, 5, "From ") == 0) {
+        const size_t eol = bytes.find("\r\n");
+        start = eol == std::string::npos ? bytes.size() : eol + 2;
+    }
+
+    mime::CMimeMessage message;
+    const int64_t loaded = message.Load(bytes.data() + start, bytes.size() - start);
+
+    std::string doc;
+    doc.append("MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"")
+        .append(kBoundary)
+        .append("\"; type=\"text/html\"\r\n\r\n");
+
+    const Body body = loaded > 0 ? FindBody(message) : Body{};
+    if (!body.part) {
+        AppendFallbackBody(doc, message, loaded, std::string_view(bytes).substr(start));
+        doc.append("--").append(kBoundary).append("--\r\n");
+        return doc;
+    }
+
+    const std::string_view content = body.part->ContentView();
+    const std::string charset = CharsetOf(*body.part, content);
+    if (!body.html) {
+        AppendPart(doc, "text/html", charset, {}, kBodyLocation, EscapedPlainText(content));
+    } else {
+        AppendPart(doc, "text/html", charset, {}, kBodyLocation, content);
+        std::vector<const CMimeBody*> leaves;
+        message.CollectLeafParts(leaves);
+        std::vector<const CMimeBody*> added;
+        for (const std::string& ref : ReferencedContentIds(content)) {
+            const std::string decoded = PercentDecoded(ref);
+            for (const CMimeBody* leaf : leaves) {
+                if (leaf == body.part || std::find(added.begin(), added.end(), leaf) != added.end()) continue;
+                const std::string_view id = BareContentId(*leaf);
+                if (id.empty() || (id != ref && id != decoded)) continue;
+                std::string type = HeaderToken(MimeTypeOf(*leaf));
+                std::string partCharset = HeaderToken(Trim(leaf->FieldParameter("Content-Type", "charset")));
+                AppendPart(doc, type.empty() ? "application/octet-stream" : type, partCharset,
+                           HeaderToken(id), "cid:" + HeaderToken(ref), leaf->ContentView());
+                added.push_back(leaf);
+                break;
+            }
+        }
+    }
+    doc.append("--").append(kBoundary).append("--\r\n");
+    return doc;
+}
+
+}  // namespace tallow

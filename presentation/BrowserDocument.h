@@ -1,0 +1,17 @@
+// The document the browser host shows for a preview file. The engine's own
+// MIME HTML reader shows blank pages for single-part messages, bare LF line
+// ends and 8bit text, and picks the wrong alternative, so the ".mht" file is
+// parsed here and handed over as a clean CR LF multipart/related document:
+// the best body first (the HTML alternative when there is one, else the plain
+// text escaped in a <pre>), then the inline parts the body references by
+// "cid:", every part base64 with its content type and charset.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tallow {
+
+std::string BuildBrowserDocument(std::string_view mhtBytes);
+
+}  // namespace tallow
