@@ -1,16 +1,23 @@
 #include "views/BrowserDocumentFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include <string>
+
+#include "presentation/BrowserDocument.h"
 
 QString WriteBrowserDocumentFile(const QString& mhtPath) {
     QFile in(mhtPath);
     if (!in.open(QIODevice::ReadOnly)) return {};
     const QByteArray raw = in.readAll();
     in.close();
+    const std::string document =
+        tallow::BuildBrowserDocument(std::string_view(raw.constData(), static_cast<size_t>(raw.size())));
+    // Beside the message file, so it leaves with the work folder's next emptying.
     const QString outPath = mhtPath.left(mhtPath.size() - 4) + QStringLiteral("-view.mht");
     QFile out(outPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-    if (out.write(raw) != raw.size()) return {};
+    if (out.write(document.data(), static_cast<qint64>(document.size())) != static_cast<qint64>(document.size()))
+        return {};
     return outPath;
 }

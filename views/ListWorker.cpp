@@ -1,4 +1,167 @@
 #include "views/ListWorker.h"
 
-int ShowMailboxItemsThread(CMainFrame&) { return 0; }
-void StartListWorker(CMainFrame&) {}
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/MainFrame.h"
+#include "app/UiPrompts.h"
+#include "app/WindowMessages.h"
+#include "scan/PathText.h"
+#include "presentation/MessageRow.h"
+#include "views/MessageList.h"
+#include "views/XHtmlTree.h"
+
+namespace {
+
+using namespace tallow::msg;
+using Clock = std::chrono::steady_clock;
+
+// Rows reach the list in batches: at most this many per hand-over, and at
+// least one hand-over (with the newest status text) every this often.
+constexpr size_t kMaxBatchRows = 4096;
+constexpr auto kBatchInterval = std::chrono::milliseconds(50);
+
+QString Q(const std::u16string& s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+QString ProgressStatus(const QString& name, long long row, long long total) {
+    return QStringLiteral("%1 [%2 / %3]").arg(name).arg(row).arg(total);
+}
+
+// Writes a text slot and sends its message in one hand-over to the UI thread,
+// so the slot is never written while the UI thread reads it.
+void SendText(CMainFrame& frame, QString CMainFrame::*slot, const QString& text, unsigned msg) {
+    frame.RunOnUiThread([&] {
+        frame.*slot = text;
+        frame.SendMessage(msg, 0, 0);
+    });
+}
+
+struct Selection {
+    bool isCountNode = false;
+    QString mailboxPath;  // the parent node's text
+    size_t entryIndex = 0;  // 1-based
+};
+
+Selection ReadSelection(CMainFrame& frame) {
+    Selection sel;
+    frame.RunOnUiThread([&] {
+        CXHtmlTree* tree = frame.m_pMailboxTree;
+        HTREEITEM item = frame.m_hSelectedItem;
+        if (!tree || !item) return;
+        HTREEITEM parent = tree->GetParentItem(item);
+        if (!parent) return;  // a root node: its full path, not the count node
+        const quintptr k = tree->GetItemData(item);
+        if (k == 0 || k > frame.m_mailboxes.size()) return;
+        sel.isCountNode = true;
+        sel.mailboxPath = tree->GetItemText(parent);
+        sel.entryIndex = k;
+    });
+    return sel;
+}
+
+}  // namespace
+
+int ShowMailboxItemsThread(CMainFrame& frame) {
+    CTallowFenwickProjApp& app = TheApp();
+    const Selection sel = ReadSelection(frame);
+    if (!sel.isCountNode) {
+        app.m_bProcessRunning = 0;
+        return 0;
+    }
+
+    // The current mailbox, read by the preview of a clicked row afterwards.
+    tallow::MailboxFile* mailbox = nullptr;
+    bool isImm = false;
+    frame.RunOnUiThread([&] {
+        tallow::MailboxEntry& entry = frame.m_mailboxes[sel.entryIndex - 1];
+        frame.m_pCurrentMailbox = entry.pFile.get();
+        app.m_strCurrentFile = Q(entry.strPath);
+        frame.m_bCurrentIsImm = entry.bIsImm;
+        frame.m_bCurrentHasAttachmentsDir = entry.bHasAttachmentsDir;
+        mailbox = frame.m_pCurrentMailbox;
+        isImm = frame.m_bCurrentIsImm;
+    });
+
+    const QString name = Q(tallow::FileNameFromPath(sel.mailboxPath.toStdU16String()));
+    frame.RunOnUiThread([&] {
+        frame.m_pMessageList->DeleteAllItems();
+        frame.m_pMessageList->Model()->SetMailboxName(name);
+    });
+    SendText(frame, &CMainFrame::m_strStatusText, name, WM_SET_STATUS_TEXT);
+    SendText(frame, &CMainFrame::m_strOutputLine,
+             QStringLiteral("Please wait while ") + name + QStringLiteral(" folder is scanning...."),
+             WM_ADD_OUTPUT_LINE);
+    SendText(frame, &CMainFrame::m_strOutputLine, QStringLiteral("Displaying email items."),
+             WM_ADD_OUTPUT_LINE);
+    frame.RunOnUiThread([&] { frame.ShowProgress(true); });
+
+    const uint64_t count = mailbox ? mailbox->m_offsets.size() : 0;
+    const long long total = static_cast<long long>(count) - 1;
+    frame.SendMessage(WM_PROGRESS_RESET, 0, static_cast<qintptr>(static_cast<uint32_t>(total)));
+
+    // Rows listed so far; the list holds exactly these once every batch is handed over.
+    long long rowsListed = 0;
+    std::vector<MessageListRow> batch;
+    batch.reserve(kMaxBatchRows);
+    auto lastHandOver = Clock::now();
+    uint64_t nextIndex = 0;
+    const auto handOver = [&] {
+        const long long lastRow = rowsListed - 1;
+        frame.RunOnUiThread([&] {
+            frame.m_pMessageList->AppendRows(batch);
+            frame.SendMessage(WM_PROGRESS_STEP, static_cast<quintptr>(nextIndex), 0);
+            if (lastRow >= 0) {
+                frame.m_strStatusText = ProgressStatus(name, lastRow, total);
+                frame.SendMessage(WM_SET_STATUS_TEXT, 0, 0);
+            }
+        });
+        batch.clear();
+        lastHandOver = Clock::now();
+    };
+
+    if (mailbox && count >= 2) {
+        for (uint64_t i = 0; i + 1 < count; ++i) {
+            nextIndex = i;
+            if (app.m_bProcessRunning.load() == 0) break;  // Stop was confirmed
+            tallow::MessageRow listed = tallow::ListMessageRow(*mailbox, i, isImm);
+            MessageListRow row;
+            row.item = listed.item;
+            row.to = std::move(listed.summary.To);
+            row.from = std::move(listed.summary.From);
+            row.subject = std::move(listed.summary.Subject);
+            row.date = std::move(listed.summary.Date);
+            row.hasAttachments = listed.summary.hasAttachments != 0;
+            batch.push_back(std::move(row));
+            ++rowsListed;
+            if (batch.size() >= kMaxBatchRows || Clock::now() - lastHandOver >= kBatchInterval) handOver();
+        }
+        if (!batch.empty()) handOver();
+    }
+
+    const long long rows = rowsListed;
+    if (rows != 0) {
+        SendText(frame, &CMainFrame::m_strOutputLine, QStringLiteral("Click on emails items to see preview."),
+                 WM_ADD_OUTPUT_LINE);
+        SendText(frame, &CMainFrame::m_strStatusText, QStringLiteral("%1 [%2]").arg(name).arg(rows),
+                 WM_SET_STATUS_TEXT);
+        frame.RunOnUiThread([&] {
+            frame.m_pMessageList->EnsureLastVisible();
+            frame.InfoBox(QStringLiteral("Click on emails items to see preview."));
+        });
+    }
+
+    frame.SendMessage(WM_PROGRESS_STEP, static_cast<quintptr>(total), 0);
+    frame.RunOnUiThread([&] { frame.ShowProgress(false); });
+    app.m_bProcessRunning = 0;
+    return 1;
+}
+
+void StartListWorker(CMainFrame& frame) {
+    frame.StartWorker([&frame] { ShowMailboxItemsThread(frame); });
+}

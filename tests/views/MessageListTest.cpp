@@ -1,0 +1,116 @@
+// The message list on its own: columns, rows, item data, icons, tips, clicks.
+
+#include <QHeaderView>
+#include <QSignalSpy>
+
+#include "tests/views/WidgetTestMain.h"
+#include "views/MessageList.h"
+
+namespace {
+
+MessageListRow Row(uint64_t item, std::u16string subject, bool attachments = false) {
+    MessageListRow r;
+    r.item = item;
+    r.to = u"to" + subject;
+    r.from = u"from" + subject;
+    r.subject = std::move(subject);
+    r.date = u"Mon, 1 Jan 2024";
+    r.hasAttachments = attachments;
+    return r;
+}
+
+}  // namespace
+
+class MessageListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void columnsHeadersAndTracking() {
+        CTallowmereTopListCtrl list;
+        QHeaderView* header = list.horizontalHeader();
+        const struct { int width; QString text; bool image; bool resizable; } expected[] = {
+            {24, "", true, false}, {24, "", true, false}, {300, "To", false, false},
+            {300, "From", false, true}, {300, "Subject", false, true}, {200, "Arrival Date/Time", false, true},
+        };
+        QCOMPARE(list.model()->columnCount(), 6);
+        for (int c = 0; c < 6; ++c) {
+            QCOMPARE(list.columnWidth(c), expected[c].width);
+            QCOMPARE(list.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), expected[c].text);
+            QCOMPARE(!list.model()->headerData(c, Qt::Horizontal, Qt::DecorationRole).isNull(), expected[c].image);
+            QCOMPARE(header->sectionResizeMode(c) == QHeaderView::Interactive, expected[c].resizable);
+            QCOMPARE(header->visualIndex(c), c);
+        }
+        QVERIFY(!list.isSortingEnabled());
+    }
+
+    void rowsKeepTheirItemDataTextsAndIcons() {
+        CTallowmereTopListCtrl list;
+        list.Model()->SetMailboxName("box.mbox");
+        // Message 1 gave no row: later rows still carry their own message index.
+        list.AppendRows({Row(0, u"a"), Row(2, u"b", true)});
+        list.AppendRows({Row(3, u"")});
+        QCOMPARE(list.GetItemCount(), 3);
+        const uint64_t items[] = {0, 2, 3};
+        for (int r = 0; r < 3; ++r) QCOMPARE(list.GetItemData(r), items[r]);
+        QCOMPARE(list.GetItemText(1, 0), QString("box.mbox"));
+        QCOMPARE(list.GetItemText(1, 2), QString("tob"));
+        QCOMPARE(list.GetItemText(1, 3), QString("fromb"));
+        QCOMPARE(list.GetItemText(1, 4), QString("b"));
+        QCOMPARE(list.GetItemText(1, 5), QString("Mon, 1 Jan 2024"));
+        QCOMPARE(list.GetItemText(2, 4), QString());
+        const QAbstractItemModel* m = list.model();
+        QVERIFY(!m->index(0, 0).data(Qt::DecorationRole).isNull());  // envelope on every row
+        QVERIFY(m->index(0, 1).data(Qt::DecorationRole).isNull());
+        QVERIFY(!m->index(1, 1).data(Qt::DecorationRole).isNull());  // paper clip
+        QCOMPARE(m->index(2, 4).data(Qt::ToolTipRole).toString(), QString("box.mbox"));
+        QCOMPARE(m->index(1, 0).data(MessageListModel::ItemDataRole).toULongLong(), 2ull);
+
+        list.DeleteAllItems();
+        QCOMPARE(list.GetItemCount(), 0);
+        QCOMPARE(list.GetItemData(0), 0ull);  // out of range reads as 0, never crashes
+    }
+
+    void longTextsAcrossArenaChunksStayIntact() {
+        CTallowmereTopListCtrl list;
+        // Each row nearly fills 16K characters, so the arena moves to new chunks many times.
+        std::vector<MessageListRow> rows;
+        for (uint64_t i = 0; i < 200; ++i) {
+            MessageListRow r;
+            r.item = i;
+            r.to.assign(4000, u'a' + i % 26);
+            r.subject.assign(MessageListModel::kMaxCellChars + 500, u'S');  // capped
+            r.date = u"d" + std::u16string(1, u'0' + i % 10);
+            rows.push_back(r);
+        }
+        list.AppendRows(rows);
+        for (int r : {0, 63, 64, 65, 199}) {
+            QCOMPARE(list.GetItemText(r, 2), QString(4000, QChar(u'a' + r % 26)));
+            QCOMPARE(list.GetItemText(r, 4).size(), qsizetype(MessageListModel::kMaxCellChars));
+            QCOMPARE(list.GetItemText(r, 5), QString("d%1").arg(r % 10));
+        }
+    }
+
+    void leftClickOnARowAsksForItsPreview() {
+        CTallowmereTopListCtrl list;
+        list.resize(900, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.AppendRows({Row(0, u"a"), Row(1, u"b"), Row(2, u"c")});
+        QSignalSpy preview(&list, &CTallowmereTopListCtrl::previewRequested);
+
+        const QRect row1 = list.visualRect(list.model()->index(1, 4));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row1.center());
+        QCOMPARE(preview.count(), 1);
+        QCOMPARE(preview.at(0).at(0).toInt(), 1);
+        QCOMPARE(list.currentIndex().row(), 1);
+
+        // Below the last row, a right click and a double click ask for nothing more.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(50, list.viewport()->height() - 5));
+        QTest::mouseClick(list.viewport(), Qt::RightButton, {}, row1.center());
+        QCOMPARE(preview.count(), 1);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row1.center());
+        QVERIFY(preview.count() <= 2);  // the press of a double click is an ordinary click
+    }
+};
+
+TALLOW_WIDGET_TEST_MAIN(MessageListTest)
+#include "MessageListTest.moc"
