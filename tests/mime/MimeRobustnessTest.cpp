@@ -1,0 +1,167 @@
+// Hostile input: the parser must finish quickly, keep its stack bounded and
+// never read outside the bytes it was given.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mime/MimeMessage.h"
+#include "tests/mime/MimeTestMessages.h"
+
+namespace tallow::mime {
+namespace {
+
+using testing::Crlf;
+
+// Loads from an exactly sized heap copy so that ASan sees any read past the end.
+struct Parsed {
+  CMimeMessage msg;
+  int64_t result = 0;
+};
+std::unique_ptr<Parsed> LoadExact(const std::string& bytes, bool structureOnly = false) {
+  auto copy = std::make_unique<char[]>(bytes.size() ? bytes.size() : 1);
+  std::memcpy(copy.get(), bytes.data(), bytes.size());
+  auto p = std::make_unique<Parsed>();
+  p->result = structureOnly ? p->msg.LoadStructure(copy.get(), bytes.size())
+                            : p->msg.Load(copy.get(), bytes.size());
+  return p;
+}
+
+std::string NestedMultiparts(int levels) {
+  std::string head, tail;
+  for (int i = 0; i < levels; ++i) {
+    // Same-width names: no boundary is a prefix of another.
+    const std::string b = "b" + std::to_string(100000 + i);
+    head += "Content-Type: multipart/mixed; boundary=" + b + "\r\n\r\n--" + b + "\r\n";
+    tail = "\r\n--" + b + "--\r\n" + tail;
+  }
+  return head + "Content-Type: text/plain; name=deep.txt\r\n\r\nx" + tail;
+}
+
+int Depth(const CMimeBody& body) {
+  int d = 0;
+  for (const CMimeBody* b = &body; !b->Children().empty(); b = b->Children()[0].get()) ++d;
+  return d;
+}
+
+TEST(MimeRobustness, NestingStopsAtTheDepthBound) {
+  for (int levels : {kMaxMimeDepth, kMaxMimeDepth + 1, 5000}) {
+    auto p = LoadExact(NestedMultiparts(levels));
+    // Levels 0 .. kMaxMimeDepth - 1 have a child; the part at kMaxMimeDepth keeps none.
+    EXPECT_EQ(Depth(p->msg), std::min(levels, kMaxMimeDepth)) << levels;
+    std::vector<const CMimeBody*> leaves;
+    p->msg.CollectLeafParts(leaves);
+    EXPECT_EQ(leaves.size(), levels == kMaxMimeDepth ? 1u : 0u) << levels;
+  }
+}
+
+TEST(MimeRobustness, LargeBase64AttachmentIsLinear) {
+  // 24 MB of base64 in 76-character lines inside a two-part message.
+  std::string line(76, 'A');
+  line += "\r\n";
+  std::string body;
+  body.reserve(24u << 20);
+  while (body.size() < (24u << 20)) body += line;
+  const std::string m = Crlf(
+      "Content-Type: multipart/mixed; boundary=z\n\n--z\nContent-Type: text/plain\n\nhi\n--z\n"
+      "Content-Type: application/octet-stream; name=big.bin\nContent-Transfer-Encoding: base64\n\n") +
+      body + Crlf("--z--\n");
+  const auto start = std::chrono::steady_clock::now();
+  CMimeMessage msg;
+  msg.Load(m.data(), m.size());
+  CMimeMessage shape;
+  shape.LoadStructure(m.data(), m.size());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(msg.Children().size(), 2u);
+  EXPECT_EQ(msg.Children()[1]->ContentLength(), body.size() / 78 * 57);
+  EXPECT_TRUE(shape.Children()[1]->IsAttachment());
+  EXPECT_LT(seconds, 10.0);  // linear work is well under a second even under sanitizers
+}
+
+TEST(MimeRobustness, PathologicalHeadersFinish) {
+  const std::string megabyte(1u << 20, 'x');
+  std::string manyFolds = "Subject: a";
+  for (int i = 0; i < 100000; ++i) manyFolds += "\r\n b";
+  manyFolds += "\r\n\r\nbody";
+  std::string loneMarkers = "Subject: ";
+  for (int i = 0; i < 200000; ++i) loneMarkers += "=?";
+  loneMarkers += "\r\n\r\n";
+  std::string words = "Subject: ";
+  for (int i = 0; i < 50000; ++i) words += "=?a?Q?x?= ";
+  words += "\r\n\r\n";
+  std::string params = "Content-Type: text/plain";
+  for (int i = 0; i < 100000; ++i) params += "; a=\"";
+  params += "\r\n\r\n";
+
+  const std::vector<std::string> inputs = {
+      "Subject: " + megabyte + "\r\n\r\nbody",
+      "X-" + megabyte + ": v\r\n\r\n",
+      megabyte,                       // no line end at all
+      std::string(1u << 20, '\n'),    // blank-looking lines without CR
+      std::string(1u << 20, '\r'),
+      std::string(1u << 20, '\0'),
+      manyFolds,
+      loneMarkers,
+      words,
+      params,
+      "Content-Type: multipart/mixed; boundary=\"unclosed\r\n\r\n--unclosed\r\n\r\nx",
+      "Content-Type: multipart/mixed; boundary=b\r\n\r\n" + std::string(100000, '\n') + "--b",
+      "",
+      "\r",
+      "\r\n",
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& in : inputs) {
+    auto full = LoadExact(in);
+    auto shape = LoadExact(in, true);
+    EXPECT_EQ(full->result, shape->result);
+    std::vector<const CMimeBody*> leaves;
+    full->msg.CollectLeafParts(leaves);
+    (void)full->msg.IsAttachment();
+    (void)full->msg.MediaTypeIndex();
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 20.0);
+}
+
+TEST(MimeRobustness, ManyDelimitersAcrossManyParts) {
+  // 100,000 empty parts: one pass over the body, not one per part.
+  std::string m = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
+  for (int i = 0; i < 100000; ++i) m += "--b\r\n\r\n\r\n";
+  m += "--b--\r\n";
+  auto p = LoadExact(m);
+  EXPECT_EQ(p->msg.Children().size(), 100000u);
+}
+
+TEST(MimeRobustness, MutatedMessagesNeverReadOutOfBounds) {
+  // A cheap deterministic fuzz run over the sample messages; the real fuzz
+  // target runs the same entry points longer.
+  std::mt19937 rng(12345);
+  const std::string alphabet = "\r\n-=?\";: \t\0bB=qQ/";
+  for (const std::string& base : testing::VariedMessages()) {
+    for (int round = 0; round < 300; ++round) {
+      std::string m = base;
+      const int edits = 1 + static_cast<int>(rng() % 4);
+      for (int e = 0; e < edits && !m.empty(); ++e) {
+        const size_t at = rng() % m.size();
+        switch (rng() % 3) {
+          case 0: m[at] = alphabet[rng() % alphabet.size()]; break;
+          case 1: m.erase(at, 1 + rng() % 8); break;
+          default: m.resize(at); break;
+        }
+      }
+      auto full = LoadExact(m);
+      auto shape = LoadExact(m, true);
+      ASSERT_EQ(full->result, shape->result) << m;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tallow::mime
