@@ -91,6 +91,9 @@ std::string WriteFileAtomically(const std::string& path, std::string_view bytes)
     if (path.empty())
         return ErrnoText(ENOENT);
     const std::string target = ResolveLinkTarget(path);
+    struct stat link {};
+    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return ErrnoText(ELOOP);  // a cycle: the link itself must survive
 
     struct stat existing {};
     const bool targetExists = ::stat(target.c_str(), &existing) == 0;
