@@ -48,7 +48,7 @@ public:
     void OnCancel();
 
     // State for the test hook and the tests.
-    bool IsRunning() const { return m_bRunning.load() != 0; }
+    bool IsRunning() const { return m_bRunning->load() != 0; }
     QStringList ListedPaths() const;
     QString StatusText() const;
     QString TempFolderText() const;
@@ -65,7 +65,9 @@ public:
     void EndSearch(bool bWasFolder);
     void ShowInfo(const QString& text);
 
-    std::atomic<int> m_bRunning{0};
+    // 1 while an Add Files or Search File worker works through its paths.
+    // Shared with the worker, which may outlive the dialog window.
+    std::shared_ptr<std::atomic<int>> m_bRunning = std::make_shared<std::atomic<int>>(0);
 
 signals:
     void workerDone();
@@ -85,6 +87,8 @@ private:
     void OnSearchTimer();
     void OnWorkerDone();
     void SetRunningLook(bool bRunning);
+    void StartAddFilesWorker(const QStringList& paths);
+    void StartSearchFilesWorker(const QString& folder);
 
     QLineEdit* m_editTempFolder = nullptr;   // 1004
     QTreeWidget* m_pFileList = nullptr;      // 1003

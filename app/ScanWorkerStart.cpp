@@ -1,0 +1,151 @@
+#include "app/ScanWorkerStart.h"
+
+#include "app/Application.h"
+#include "app/MainFrame.h"
+#include "app/WindowMessages.h"
+#include "dialogs/SelectFilesDlg.h"
+#include "scan/MailboxFile.h"
+#include "scan/ProgressSink.h"
+#include "scan/ScanWorker.h"
+#include "views/XHtmlTree.h"
+
+#include <QProgressBar>
+
+namespace {
+
+using tallow::ScanWorkerHost;
+
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// The scan worker's view of the frame. Every call that touches the frame,
+// the tree or the application's lists runs on the UI thread while the
+// worker waits; only the atomic busy flag is read directly.
+class FrameScanHost final : public ScanWorkerHost, public tallow::ProgressSink {
+public:
+    explicit FrameScanHost(CMainFrame& frame) : m_frame(frame) {}
+
+    bool IsProcessRunning() override { return TheApp().m_bProcessRunning.load() != 0; }
+    void ClearProcessRunning() override {
+        m_frame.RunOnUiThread([this] {
+            TheApp().m_bProcessRunning = 0;
+            m_frame.UpdateStopButton();
+        });
+    }
+
+    std::size_t SelectedFileCount() override {
+        std::size_t count = 0;
+        m_frame.RunOnUiThread([&] { count = static_cast<std::size_t>(TheApp().m_selectedFiles.size()); });
+        return count;
+    }
+    std::u16string SelectedFile(std::size_t index) override {
+        std::u16string path;
+        m_frame.RunOnUiThread([&] {
+            const QStringList& files = TheApp().m_selectedFiles;
+            if (index < static_cast<std::size_t>(files.size())) path = files[index].toStdU16String();
+        });
+        return path;
+    }
+    void ClearSelectedFiles() override {
+        m_frame.RunOnUiThread([] { TheApp().m_selectedFiles.clear(); });
+    }
+    void SetCurrentFile(const std::u16string& path) override {
+        m_frame.RunOnUiThread([&] { TheApp().m_strCurrentFile = Q(path); });
+    }
+
+    int NextMailboxNumber() override {
+        int number = 0;
+        m_frame.RunOnUiThread([&] { number = ++m_frame.m_nMailboxCount; });
+        return number;
+    }
+    tallow::MailboxFile* RegisterMailbox(std::unique_ptr<tallow::MailboxFile> file, const std::u16string& path,
+                                         bool bIsImm, bool bHasAttachmentsDir) override {
+        tallow::MailboxFile* registered = file.get();
+        m_frame.RunOnUiThread([&] {
+            m_frame.m_pCurrentMailbox = registered;
+            m_frame.m_bCurrentIsImm = bIsImm;
+            m_frame.m_bCurrentHasAttachmentsDir = bHasAttachmentsDir;
+            // The loaded list owns the file; the current entry keeps the rest.
+            m_frame.m_currentEntry.pFile.reset();
+            m_frame.m_currentEntry.strPath = path;
+            m_frame.m_currentEntry.bIsImm = bIsImm;
+            m_frame.m_currentEntry.bHasAttachmentsDir = bHasAttachmentsDir;
+            m_frame.m_mailboxes.push_back({std::move(file), path, bIsImm, bHasAttachmentsDir});
+        });
+        return registered;
+    }
+    tallow::ProgressSink* Progress() override { return this; }
+
+    Node InsertNode(Node parent, const std::u16string& text, int nImage) override {
+        HTREEITEM item = nullptr;
+        m_frame.RunOnUiThread([&] {
+            if (CXHtmlTree* tree = m_frame.m_pMailboxTree) {
+                auto* hParent = reinterpret_cast<HTREEITEM>(parent);
+                item = tree->InsertItem(Q(text), nImage, nImage, hParent, hParent ? TVI_FIRST : TVI_LAST);
+            }
+        });
+        return reinterpret_cast<Node>(item);
+    }
+    void SetNodeData(Node node, std::uint32_t data) override {
+        OnTree(node, [data](CXHtmlTree& tree, HTREEITEM item) { tree.SetItemData(item, data); });
+    }
+    void SetNodeCheck(Node node, bool bChecked) override {
+        OnTree(node, [bChecked](CXHtmlTree& tree, HTREEITEM item) { tree.SetCheck(item, bChecked); });
+    }
+    void ExpandNode(Node node) override {
+        OnTree(node, [](CXHtmlTree& tree, HTREEITEM item) { tree.Expand(item); });
+    }
+
+    void AddOutputLine(const std::u16string& line) override {
+        m_frame.RunOnUiThread([&] {
+            m_frame.m_strOutputLine = Q(line);
+            m_frame.SendMessage(tallow::msg::WM_ADD_OUTPUT_LINE);
+        });
+    }
+    void HideProgress() override {
+        m_frame.RunOnUiThread([this] {
+            m_frame.ShowProgress(false);
+            if (QProgressBar* bar = m_frame.ProgressBar()) bar->setValue(0);
+        });
+    }
+    void ShowInfoBox(const std::u16string& text) override {
+        m_frame.RunOnUiThread([&] { m_frame.InfoBox(Q(text)); });
+    }
+
+    // The scans report every hundredth position; only a changed per-mille
+    // value crosses to the UI thread.
+    void ProgressReset(uint64_t wParam, uint64_t lParam) override {
+        m_lastStep = 0;
+        m_frame.SendMessage(tallow::msg::WM_PROGRESS_RESET, static_cast<quintptr>(wParam),
+                            static_cast<qintptr>(lParam));
+    }
+    void ProgressStep(uint64_t wParam) override {
+        if (wParam == m_lastStep) return;
+        m_lastStep = wParam;
+        m_frame.SendMessage(tallow::msg::WM_PROGRESS_STEP, static_cast<quintptr>(wParam));
+    }
+
+private:
+    template <typename Fn>
+    void OnTree(Node node, Fn fn) {
+        if (!node) return;
+        m_frame.RunOnUiThread([&] {
+            if (CXHtmlTree* tree = m_frame.m_pMailboxTree) fn(*tree, reinterpret_cast<HTREEITEM>(node));
+        });
+    }
+
+    CMainFrame& m_frame;
+    uint64_t m_lastStep = 0;  // worker thread only
+};
+
+}  // namespace
+
+bool RunSelectFilesDialog(CMainFrame& frame) {
+    return SelectFilesDlg(&frame).DoModal() == QDialog::Accepted;
+}
+
+void StartScanWorker(CMainFrame& frame) {
+    frame.StartWorker([&frame] {
+        FrameScanHost host(frame);
+        tallow::ScanWorker(host);
+    });
+}
