@@ -1,10 +1,12 @@
 // The browser host: shows local pages and rendered messages, runs no script,
 // and lets no request leave the machine.
 
+#include <QBuffer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 #include "tests/views/WidgetTestMain.h"
 #include "views/WebBrowser.h"
@@ -50,48 +52,110 @@ private slots:
         QVERIFY(browser.IsSilent());
     }
 
-    void renderedMessageShowsItsHtmlBody() {
-        CTallowmereWebBrowser browser;
-        browser.resize(600, 400);
-        browser.show();
-        // Bare LF line ends and 8bit text: the engine's own reader shows nothing for these.
-        const QByteArray message =
-            "From: a@example.com\n"
-            "Subject: hi\n"
-            "MIME-Version: 1.0\n"
+    void renderedMessagesShowTheirText_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("absent");
+        const QByteArray hdr = "From: a@example.com\nSubject: hi\nMIME-Version: 1.0\n";
+        QTest::newRow("plain LF, first line From") << QByteArray("From a@example.com Mon Jan  1 00:00:00 2024\n" + hdr +
+            "Content-Type: text/plain; charset=us-ascii\n\nJust <plain> words\n") << "Just <plain> words" << "";
+        QTest::newRow("no content type") << QByteArray(hdr + "\nBare body text\n") << "Bare body text" << "";
+        QTest::newRow("html 8bit CRLF") << QByteArray(hdr + "Content-Type: text/html; charset=utf-8\n"
+            "Content-Transfer-Encoding: 8bit\n\n<p>caf\xc3\xa9 <i>ok</i></p>\n").replace("\n", "\r\n")
+            << QString::fromUtf8("caf\xc3\xa9 ok") << "<p>";
+        QTest::newRow("alternative LF 8bit") << QByteArray(hdr +
             "Content-Type: multipart/alternative; boundary=\"b1\"\n\n"
             "--b1\nContent-Type: text/plain; charset=utf-8\n\nplain version\n"
             "--b1\nContent-Type: text/html; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n"
-            "<html><body><b>HTML version</b> caf\xc3\xa9</body></html>\n--b1--\n";
-        const QString text = PageText(browser, WriteFile(m_dir, "Tmp1.mht", message));
-        QVERIFY2(text.contains(QString::fromUtf8("HTML version caf\xc3\xa9")), qPrintable(text));
-        QVERIFY(!text.contains("plain version"));
+            "<html><body><b>HTML version</b> caf\xc3\xa9</body></html>\n--b1--\n")
+            << QString::fromUtf8("HTML version caf\xc3\xa9") << "plain version";
+        QTest::newRow("quoted-printable latin1") << QByteArray(hdr + "Content-Type: text/plain; charset=iso-8859-1\n"
+            "Content-Transfer-Encoding: quoted-printable\n\nna=EFve soft=\nbreak\n") << QString::fromUtf8("na\xc3\xafve softbreak") << "=EF";
+        QTest::newRow("base64 html") << QByteArray(hdr + "Content-Type: text/html\nContent-Transfer-Encoding: base64\n\n" +
+            QByteArray("<h1>Decoded heading</h1>").toBase64() + "\n") << "Decoded heading" << "PGgx";
+        QTest::newRow("mixed with related inside") << QByteArray(hdr +
+            "Content-Type: multipart/mixed; boundary=\"m\"\n\n"
+            "--m\nContent-Type: multipart/related; boundary=\"r\"\n\n"
+            "--r\nContent-Type: text/html\n\n<p>Nested body</p><img src=\"cid:pic@x\">\n"
+            "--r\nContent-Type: image/png\nContent-ID: <pic@x>\nContent-Transfer-Encoding: base64\n\niVBORw0KGgo=\n--r--\n"
+            "--m\nContent-Type: application/pdf; name=\"a.pdf\"\nContent-Disposition: attachment\n"
+            "Content-Transfer-Encoding: base64\n\nJVBERi0=\n--m--\n") << "Nested body" << "JVBERi0";
+    }
+
+    void renderedMessagesShowTheirText() {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, expected);
+        QFETCH(QString, absent);
+        CTallowmereWebBrowser browser;
+        browser.resize(600, 400);
+        browser.show();
+        static int n = 0;
+        const QString text = PageText(browser, WriteFile(m_dir, QString("Tmp%1.mht").arg(++n), message));
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        if (!absent.isEmpty()) QVERIFY2(!text.contains(absent), qPrintable(text));
+    }
+
+    void inlineImageIsDrawn() {
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        const QByteArray message =
+            "From: a@example.com\nSubject: pic\nMIME-Version: 1.0\n"
+            "Content-Type: multipart/related; boundary=\"r\"\n\n"
+            "--r\nContent-Type: text/html\n\n<body style=\"margin:0\"><img src=\"cid:red@x\" width=200 height=200></body>\n"
+            "--r\nContent-Type: image/png\nContent-ID: <red@x>\nContent-Transfer-Encoding: base64\n\n" +
+            png.toBase64() + "\n--r--\n";
+        CTallowmereWebBrowser browser;
+        browser.resize(400, 300);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        PageText(browser, WriteFile(m_dir, "TmpImg.mht", message));
+        // A page can still be white right after loading: poll the pixels.
+        QTRY_VERIFY_WITH_TIMEOUT(browser.grab().toImage().pixel(100, 100) == qRgb(255, 0, 0), 10000);
+    }
+
+    void remoteContentMakesNoConnection_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<bool>("reachesInterceptor");
+        // A rendered message; then a plain page with the engine's own wall against remote
+        // loads from local pages taken down, so that only the interceptor stands in the way.
+        QTest::newRow("message") << "Tmp2.mht"
+            << QByteArray("From: spam@example.com\r\nSubject: tracking\r\nMIME-Version: 1.0\r\n"
+                          "Content-Type: text/html; charset=us-ascii\r\n\r\n") << false;
+        QTest::newRow("page") << "remote.html" << QByteArray() << true;
     }
 
     void remoteContentMakesNoConnection() {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, header);
+        QFETCH(bool, reachesInterceptor);
         QTcpServer listener;
         QVERIFY(listener.listen(QHostAddress::LocalHost));
         const QByteArray base = "http://127.0.0.1:" + QByteArray::number(listener.serverPort());
         CTallowmereWebBrowser browser;
         browser.resize(600, 400);
         browser.show();
+        if (reachesInterceptor)
+            browser.page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         const int blockedBefore = CTallowmereWebBrowser::BlockedRequestCount();
-        const QByteArray message =
-            "From: spam@example.com\r\nSubject: tracking\r\nMIME-Version: 1.0\r\n"
-            "Content-Type: text/html; charset=us-ascii\r\n\r\n"
+        const QByteArray html =
             "<html><head><link rel=stylesheet href=\"" + base + "/s.css\">"
             "<style>@font-face{font-family:x;src:url(" + base + "/f.woff)} body{font-family:x;"
             "background:url(" + base + "/bg.png)}</style></head><body>"
             "<p>Visible text</p><img src=\"" + base + "/pixel.gif\">"
             "<iframe src=\"" + base + "/frame.html\"></iframe>"
             "<img src=\"file:///etc/hostname\"></body></html>\r\n";
-        const QString text = PageText(browser, WriteFile(m_dir, "Tmp2.mht", message));
+        const QString text = PageText(browser, WriteFile(m_dir, fileName, header + html));
         QVERIFY2(text.contains("Visible text"), qPrintable(text));
         // Give any late request time to arrive.
         QTest::qWait(1000);
         QVERIFY(!listener.hasPendingConnections());
         QVERIFY(!listener.waitForNewConnection(200));
-        QVERIFY(CTallowmereWebBrowser::BlockedRequestCount() > blockedBefore);
+        if (reachesInterceptor) QVERIFY(CTallowmereWebBrowser::BlockedRequestCount() > blockedBefore);
     }
 
     void failedNavigationIsSilentAndTheNextOneWorks() {
