@@ -19,7 +19,7 @@ std::u16string Quoted(const std::u16string& path)
     return u"\"" + path + u"\"";
 }
 
-std::u16string FromAscii(const std::string& text)
+std::u16string FromUtf8(const std::string& text)
 {
     return text::Utf8ToUtf16(text);
 }
@@ -88,9 +88,10 @@ SnapshotSaveResult SaveSnapshot(const std::u16string& snapshotPath,
     const std::string error =
         WriteFileAtomically(text::Utf16ToUtf8(snapshotPath), EncodeMailboxes(entries));
     result.bSaved = error.empty();
-    if (!result.bSaved)
-        result.strError = u"The snapshot " + Quoted(snapshotPath) + u" could not be saved: " +
-                          FromAscii(error) + u".";
+    if (!result.bSaved) {
+        result.strReason = u"could not be saved: " + FromUtf8(error);
+        result.strError = u"The snapshot " + Quoted(snapshotPath) + u" " + result.strReason + u".";
+    }
     return result;
 }
 
@@ -105,8 +106,7 @@ MailboxEntry RebuildMailbox(SnapshotRecord&& record)
         entry.bHasAttachmentsDir = FolderExists(entry.pFile->m_strAttachmentsFolder);
     }
     entry.pFile->m_offsets = std::move(record.offsets);
-    if (!entry.strPath.empty())
-        entry.pFile->Open(entry.strPath);
+    entry.pFile->Open(entry.strPath);
     return entry;
 }
 
@@ -116,8 +116,8 @@ SnapshotLoadResult LoadSnapshot(const std::u16string& snapshotPath)
     const FileBytes file = ReadRegularFile(text::Utf16ToUtf8(snapshotPath));
     if (!file.error.empty()) {
         result.status = SnapshotLoadStatus::NotOpened;
-        result.strError = u"The snapshot " + Quoted(snapshotPath) + u" could not be opened: " +
-                          FromAscii(file.error) + u".";
+        result.strReason = u"could not be opened: " + FromUtf8(file.error);
+        result.strError = u"The snapshot " + Quoted(snapshotPath) + u" " + result.strReason + u".";
         return result;
     }
 
@@ -129,9 +129,9 @@ SnapshotLoadResult LoadSnapshot(const std::u16string& snapshotPath)
     if (decoded.damage) {
         result.status = SnapshotLoadStatus::Damaged;
         result.damagePosition = decoded.damage->position;
-        result.strError = u"The snapshot " + Quoted(snapshotPath) + u" is damaged at byte " +
-                          DecimalText(decoded.damage->position) + u": " +
-                          FromAscii(decoded.damage->reason) + u".";
+        result.strReason = u"damaged at byte " + DecimalText(decoded.damage->position) + u": " +
+                           FromUtf8(decoded.damage->reason);
+        result.strError = u"The snapshot " + Quoted(snapshotPath) + u" is " + result.strReason + u".";
     } else {
         result.status = SnapshotLoadStatus::Loaded;
     }

@@ -35,7 +35,8 @@ inline constexpr char16_t kSnapshotExtension[] = u"MBOX2PSTKVR";
 
 struct SnapshotSaveResult {
     bool bSaved = false;
-    std::u16string strError;  // names the snapshot and the reason
+    std::u16string strError;   // a sentence naming the snapshot and the reason
+    std::u16string strReason;  // the reason alone, for lines that name the file themselves
 };
 
 // Writes every entry in order: its path, its two flags, and its file's offset
@@ -58,7 +59,8 @@ enum class SnapshotLoadStatus {
 struct SnapshotLoadResult {
     SnapshotLoadStatus status = SnapshotLoadStatus::NotOpened;
     std::vector<MailboxEntry> entries;
-    std::u16string strError;        // empty when Loaded
+    std::u16string strError;        // empty when Loaded; names the snapshot (and the byte)
+    std::u16string strReason;       // the same without the snapshot's name
     uint64_t damagePosition = 0;    // byte position of the bad count when Damaged
 };
 
