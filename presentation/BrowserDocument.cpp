@@ -43,8 +43,19 @@ std::string HeaderToken(std::string_view s) {
     std::string out;
     for (char c : s) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        std::strchr("!#$&+-.^_`|~/:", c) != nullptr;
+                        std::strchr("!#$&+-.^_`|~/", c) != nullptr;
         if (ok && c != '\0') out.push_back(c);
+    }
+    return out;
+}
+
+// Ids and locations keep their text but lose line breaks, controls and
+// angle brackets, for the same reason.
+std::string HeaderText(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F && c != '<' && c != '>') out.push_back(c);
     }
     return out;
 }
@@ -306,7 +317,7 @@ std::string BuildBrowserDocument(std::string_view mhtBytes) {
                 std::string type = HeaderToken(MimeTypeOf(*leaf));
                 std::string partCharset = HeaderToken(Trim(leaf->FieldParameter("Content-Type", "charset")));
                 AppendPart(doc, type.empty() ? "application/octet-stream" : type, partCharset,
-                           HeaderToken(id), "cid:" + HeaderToken(ref), leaf->ContentView());
+                           HeaderText(id), "cid:" + HeaderText(ref), leaf->ContentView());
                 added.push_back(leaf);
                 break;
             }
