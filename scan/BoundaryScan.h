@@ -11,7 +11,10 @@
 // arithmetically between candidates, in the order a byte-by-byte scan sends them.
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -60,6 +63,7 @@ private:
 class BoundaryScanner {
 public:
     static constexpr size_t kFallbackBufferSize = 4096;
+    static constexpr size_t kHoleProbeMinimum = 65536;
 
     // Runs the scan loop over file; onBoundary(p) is called for each position
     // whose window matches, in ascending order, after the progress of p.
@@ -94,6 +98,7 @@ public:
         uint64_t bufferStart = 0;  // file position of buffer[0]
         size_t have = 0;           // valid bytes in buffer
         bool atEnd = false;        // a read came up short: no more bytes
+        uint64_t holeEnd = 0;      // bytes below this, from the last probe on, are a hole
         for (uint64_t a = 0; a < length;) {
             if (file.m_bRun.load(std::memory_order_relaxed) == 0) {
                 file.m_bRun.store(1, std::memory_order_relaxed);
@@ -103,17 +108,36 @@ public:
             const uint64_t b = a + std::min<uint64_t>(block, length - a);
             const uint64_t needEnd = std::min<uint64_t>(b + overlap, length);
 
-            // Keep the tail of the previous read (at most overlap bytes).
-            const size_t keep = static_cast<size_t>(bufferStart + have - a);
+            // Keep the tail of the previous read (at most overlap bytes; none
+            // when a short read left the buffer ending before a).
+            const uint64_t bufferEnd = bufferStart + have;
+            const size_t keep = bufferEnd > a ? static_cast<size_t>(bufferEnd - a) : 0;
             if (keep)
                 std::memmove(buffer, buffer + (a - bufferStart), keep);
             bufferStart = a;
             have = keep;
+            bool readOnlyZeros = false;
             if (!atEnd && bufferStart + have < needEnd) {
-                const size_t want = static_cast<size_t>(needEnd - (bufferStart + have));
-                const size_t got = file.ReadAt(bufferStart + have, buffer + have, want);
-                have += got;
-                atEnd = got < want;
+                const uint64_t readFrom = bufferStart + have;
+                const size_t want = static_cast<size_t>(needEnd - readFrom);
+                // Holes of a sparse file read as zeros, which match nothing:
+                // fill them in instead of reading them.
+                if (want >= kHoleProbeMinimum && readFrom >= holeEnd) {
+                    const off_t data = ::lseek(file.m_fd, static_cast<off_t>(readFrom), SEEK_DATA);
+                    if (data < 0 && errno == ENXIO)
+                        holeEnd = length;
+                    else if (data > 0 && static_cast<uint64_t>(data) > readFrom)
+                        holeEnd = static_cast<uint64_t>(data);
+                }
+                const size_t zeros = readFrom < holeEnd ? static_cast<size_t>(std::min<uint64_t>(want, holeEnd - readFrom)) : 0;
+                std::memset(buffer + have, 0, zeros);
+                have += zeros;
+                readOnlyZeros = zeros == want;
+                if (zeros < want) {
+                    const size_t got = file.ReadAt(readFrom + zeros, buffer + have, want - zeros);
+                    have += got;
+                    atEnd = got < want - zeros;
+                }
             }
 
             if (a == 0) {
@@ -123,7 +147,9 @@ public:
 
             // The needle starts one byte after the tested position p in [a, b).
             const char* const base = buffer;
-            const size_t regionEnd = std::min<size_t>(static_cast<size_t>(needEnd - a), have);
+            size_t regionEnd = std::min<size_t>(static_cast<size_t>(needEnd - a), have);
+            if (readOnlyZeros)  // only windows that start in the kept bytes can match
+                regionEnd = std::min(regionEnd, keep + overlap);
             size_t from = 1;
             while (from + needle.size() <= regionEnd) {
                 const void* hit = ::memmem(base + from, regionEnd - from, needle.data(), needle.size());
