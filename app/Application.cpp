@@ -1,0 +1,87 @@
+#include "app/Application.h"
+
+#include "app/MainFrame.h"
+#include "app/ProductInfo.h"
+#include "app/StartupClock.h"
+#include "app/TestHook.h"
+#include "app/UiPrompts.h"
+#include "app/core/DesktopFolder.h"
+#include "app/core/LogFile.h"
+#include "app/core/Timestamp.h"
+#include "app/core/WorkFolder.h"
+
+#include <QTimer>
+
+#include <ctime>
+
+CTallowFenwickProjApp::CTallowFenwickProjApp() : m_logFile(std::make_unique<tallow::LogFile>()) {}
+
+CTallowFenwickProjApp::~CTallowFenwickProjApp() = default;
+
+CTallowFenwickProjApp& TheApp() {
+    static CTallowFenwickProjApp app;
+    return app;
+}
+
+bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths) {
+    if (m_bAnotherInstanceRunning) {
+        tallow::ui::MessageBoxes().Show(nullptr,
+                                        QStringLiteral("Another instance of application is already running"),
+                                        tallow::product::kCaption, tallow::ui::Buttons::Ok,
+                                        tallow::ui::Icon::Information);
+        return false;
+    }
+    auto* frame = new CMainFrame();
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->winId();  // creates the native window so its first exposure can be seen
+    tallow::WatchFirstExposure(frame->windowHandle());
+    frame->showMaximized();
+    tallow::testhook::StartTestHook(*frame);
+    if (!mailboxPaths.isEmpty()) {
+        // Scan once the window is up, as if the files had been chosen in Open.
+        QTimer::singleShot(0, frame, [frame, mailboxPaths] {
+            frame->OpenMailboxesFromCommandLine(mailboxPaths);
+        });
+    }
+    return true;
+}
+
+void CTallowFenwickProjApp::OpenLogFile() {
+    const std::u16string path = tallow::DesktopFolder() + tallow::LogFileName(std::time(nullptr));
+    m_strLogPath = QString::fromStdU16String(path);
+    m_logFile->Open(path);  // a log that cannot be opened just stays silent
+}
+
+void CTallowFenwickProjApp::WriteLogLine(const QString& line) {
+    m_logFile->WriteLine(line.toStdU16String());
+}
+
+void CTallowFenwickProjApp::WriteLogBytes(const char* bytes, size_t count) {
+    // The bytes are the line's UTF-16 code units; an odd last byte has no unit.
+    std::u16string units(count / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    m_logFile->WriteLine(units);
+}
+
+void CTallowFenwickProjApp::FlushLog() {
+    // Every line already went straight to the file; nothing is buffered here.
+}
+
+QString CTallowFenwickProjApp::GetTempWorkFolder() const {
+    return QString::fromStdU16String(tallow::GetTempWorkFolder(m_strTempFolder.toStdU16String()));
+}
+
+void CTallowFenwickProjApp::DeleteFolderContents(const QString& folder) const {
+    if (folder.isEmpty()) return;  // an unusable work folder: never empty "" (the current folder)
+    tallow::DeleteFolderContents(folder.toStdU16String());
+}
+
+void CTallowFenwickProjApp::RemoveTempWorkFolder() const {
+    tallow::RemoveTempWorkFolder(m_strTempFolder.toStdU16String());
+}
+
+QString CTallowFenwickProjApp::CreateBlankPreviewPage() const {
+    return QString::fromStdU16String(tallow::CreateBlankPreviewPage(m_strTempFolder.toStdU16String()));
+}

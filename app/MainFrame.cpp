@@ -1,0 +1,200 @@
+#include "app/MainFrame.h"
+
+#include "app/Application.h"
+#include "app/CaptionBar.h"
+#include "app/ProductInfo.h"
+#include "app/RibbonBar.h"
+#include "app/SplashScreen.h"
+#include "app/StatusBar.h"
+#include "app/ResourceImages.h"
+#include "app/WindowMessages.h"
+#include "views/CentralView.h"
+#include "views/FileView.h"
+#include "views/MessageList.h"
+#include "views/OutputWnd.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QProgressBar>
+#include <QSettings>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFileViewPaneId = 133;
+constexpr int kOutputPaneId = 149;
+
+QDockWidget* MakePane(const QString& caption, int id, QWidget* content, QWidget* parent) {
+    auto* pane = new QDockWidget(caption, parent);
+    pane->setObjectName(QStringLiteral("Pane%1").arg(id));
+    // Resizable, but neither floated nor closed.
+    pane->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    pane->setWidget(content);
+    return pane;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+    CTallowFenwickProjApp& app = TheApp();
+    app.m_bProcessRunning = 0;
+    app.m_nApplicationLook =
+        QSettings(tallow::product::kSettingsKey, QStringLiteral("TallowFenwickProj"))
+            .value(QStringLiteral("ApplicationLook"), 218)
+            .toUInt();
+    app.SetMainFrame(this);
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(tallow::product::kCaption);  // never the document's name
+    setWindowIcon(QIcon(tallow::res::ApplicationButtonImage()));
+
+    // The central view (it stores itself in m_pView).
+    setCentralWidget(new CTallowFenwickProjView(this, this));
+
+    // The splash covers the rest of the creation and goes away by itself.
+    auto* splash = new CSplashScreenEx();
+    if (splash->Create(this, QString(), 2000,
+                       CSplashScreenEx::CSS_FADEIN | CSplashScreenEx::CSS_FADEOUT |
+                           CSplashScreenEx::CSS_SHADOW | CSplashScreenEx::CSS_CENTERSCREEN)) {
+        splash->SetBitmap(tallow::res::SplashBitmap(), QColor(255, 0, 255));
+        splash->SetText(tallow::product::kVersionText);
+        splash->repaint();
+        splash->Show();
+    } else {
+        delete splash;
+    }
+
+    // Ribbon with the caption bar under it.
+    m_pRibbon = new CRibbonBar(this);
+    m_pCaptionBar = new CMyCaptionBar(this);
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("TopArea"));
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    topLayout->addWidget(m_pRibbon);
+    topLayout->addWidget(m_pCaptionBar);
+    setMenuWidget(top);
+    OnApplicationLook(static_cast<int>(app.m_nApplicationLook));
+
+    m_pStatusBar = new CRibbonStatusBarCls(this);
+    setStatusBar(m_pStatusBar);
+
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    CreateDockingPanes();
+
+    m_pMailboxTree = m_pFileView->GetTree();
+    m_pHeaderViewer = m_pOutputWnd->GetHeaderViewer();
+    m_pOutputList = m_pOutputWnd->GetOutputList();
+
+    m_strStatusText = QStringLiteral("Select Mbox file to continue the conversion process.");
+    SendMessage(tallow::msg::WM_SET_STATUS_TEXT);
+    ShowProgress(false);
+    m_pMessageList = m_pView->GetListCtrl();
+
+    // Signals and slots of the frame, all in one place.
+    connect(m_pRibbon, &CRibbonBar::commandTriggered, this, &CMainFrame::OnCommand);
+    connect(m_pStatusBar, &CRibbonStatusBarCls::commandTriggered, this, &CMainFrame::OnCommand);
+    connect(m_pMessageList, &CTallowmereTopListCtrl::previewRequested, this, [this](int row) {
+        SendMessage(tallow::msg::WM_SHOW_MESSAGE_PREVIEW, static_cast<quintptr>(row), 0);
+    });
+    // Stop follows the busy flag, which workers change too (like an idle-time update).
+    auto* stopUpdater = new QTimer(this);
+    connect(stopUpdater, &QTimer::timeout, this, &CMainFrame::UpdateStopButton);
+    stopUpdater->start(100);
+    UpdateStopButton();
+
+    m_terminate = [](int code) {
+        TheApp().FlushLog();
+        ::_exit(code);
+    };
+
+    app.OpenLogFile();
+}
+
+CMainFrame::~CMainFrame() {
+    if (TheApp().MainFrame() == this) TheApp().SetMainFrame(nullptr);
+}
+
+void CMainFrame::CreateDockingPanes() {
+    m_pFileDock = MakePane(QStringLiteral("MBOX File View"), kFileViewPaneId,
+                           new CFileView(this, this), this);
+    m_pOutputDock = MakePane(QStringLiteral("Output"), kOutputPaneId,
+                             new COutputWnd(this, this), this);
+    // The tree runs the full height; the output pane sits under the list.
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, m_pFileDock);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pOutputDock);
+    resizeDocks({m_pFileDock}, {200}, Qt::Horizontal);
+    resizeDocks({m_pOutputDock}, {100}, Qt::Vertical);
+}
+
+// ---- messages and threads ----
+
+qintptr CMainFrame::SendMessage(unsigned msg, quintptr wParam, qintptr lParam) {
+    if (QThread::currentThread() == thread()) return DispatchMessage(msg, wParam, lParam);
+    qintptr result = 0;
+    QMetaObject::invokeMethod(
+        this, [&] { result = DispatchMessage(msg, wParam, lParam); },
+        Qt::BlockingQueuedConnection);
+    return result;
+}
+
+void CMainFrame::RunOnUiThread(const std::function<void()>& fn) {
+    if (QThread::currentThread() == thread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(this, [&] { fn(); }, Qt::BlockingQueuedConnection);
+}
+
+void CMainFrame::StartWorker(std::function<void()> body) {
+    m_bWorkerAlive = true;
+    std::thread([this, body = std::move(body)] {
+        body();
+        // The worker has let go of everything: now new operations may start.
+        QMetaObject::invokeMethod(this, [this] { WorkerFinished(); }, Qt::QueuedConnection);
+    }).detach();
+}
+
+void CMainFrame::WorkerFinished() {
+    m_bWorkerAlive = false;
+    TheApp().m_bProcessRunning = 0;
+    UpdateStopButton();
+}
+
+bool CMainFrame::IsBusy() const {
+    return TheApp().m_bProcessRunning.load() != 0 || m_bWorkerAlive.load();
+}
+
+bool CMainFrame::RefuseIfBusy() {
+    if (!IsBusy()) return false;
+    InfoBox(tallow::product::kBusyMessage);
+    return true;
+}
+
+// ---- window parts ----
+
+QProgressBar* CMainFrame::ProgressBar() const { return m_pStatusBar->ProgressBar(); }
+
+void CMainFrame::ShowProgress(bool show) { ProgressBar()->setVisible(show); }
+
+QString CMainFrame::CaptionText() const { return m_pCaptionBar->Text(); }
+
+void CMainFrame::UpdateStopButton() {
+    m_pRibbon->SetCommandEnabled(tallow::cmd::ID_STOP, TheApp().m_bProcessRunning.load() != 0);
+}
+
+tallow::ui::Answer CMainFrame::InfoBox(const QString& text) {
+    return tallow::ui::InfoBox(this, text);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // The close sequence decides; the window is never closed the usual way.
+    event->ignore();
+    CloseSequence();
+}

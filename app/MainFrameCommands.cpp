@@ -1,0 +1,188 @@
+// The frame's commands: Open, Stop, Help, About, Upgrade, the snapshot
+// commands, the application look, and the close sequence.
+#include "app/AboutDlg.h"
+#include "app/Application.h"
+#include "app/CaptionBar.h"
+#include "app/MainFrame.h"
+#include "app/ProductInfo.h"
+#include "app/RibbonBar.h"
+#include "app/ScanWorkerStart.h"
+#include "app/SnapshotCommands.h"
+#include "app/WindowMessages.h"
+#include "app/core/Timestamp.h"
+#include "app/core/WorkFolder.h"
+#include "views/HeaderViewer.h"
+#include "views/MessageList.h"
+#include "views/OutputList.h"
+#include "views/XHtmlTree.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QSettings>
+
+#include <ctime>
+
+using namespace tallow;
+
+void CMainFrame::OnCommand(int id) {
+    switch (id) {
+    case cmd::ID_OPEN: OnOpen(); break;
+    case cmd::ID_STOP: OnStop(); break;
+    case cmd::ID_HELP: OnHelp(); break;
+    case cmd::ID_ABOUT: OnAbout(); break;
+    case cmd::ID_UPGRADE: OnUpgrade(); break;
+    case cmd::ID_SNAPSHOT_LOAD: OnSnapshotLoadCommand(); break;
+    case cmd::ID_SNAPSHOT_SAVE: OnSnapshotSaveCommand(); break;
+    case cmd::ID_VIEW_CAPTION_BAR: m_pCaptionBar->show(); break;
+    case cmd::ID_STATUSBAR_LINK: ui::WebPages().OpenUrl(product::kWebSiteUrl); break;
+    case cmd::ID_NOTHING:
+    case cmd::ID_CUSTOMIZE:  // no toolbars to customise here
+        break;
+    default:
+        if (id >= cmd::ID_LOOK_FIRST && id <= cmd::ID_LOOK_LAST) OnApplicationLook(id);
+        break;
+    }
+}
+
+void CMainFrame::OnOpen() {
+    if (RefuseIfBusy()) return;
+    CTallowFenwickProjApp& app = TheApp();
+    app.m_bProcessRunning = 1;
+    UpdateStopButton();
+    if (!RunSelectFilesDialog(*this)) {
+        app.m_bProcessRunning = 0;
+        UpdateStopButton();
+        return;
+    }
+    PrepareAndStartScan();
+}
+
+void CMainFrame::OpenMailboxesFromCommandLine(const QStringList& paths) {
+    if (paths.isEmpty() || RefuseIfBusy()) return;
+    CTallowFenwickProjApp& app = TheApp();
+    app.m_bProcessRunning = 1;
+    app.m_selectedFiles.clear();
+    for (const QString& path : paths) app.m_selectedFiles << QFileInfo(path).absoluteFilePath();
+    app.m_strTempFolder = QString::fromStdU16String(SystemTempFolder());
+    PrepareAndStartScan();
+}
+
+// Open after the files are chosen: empty the work folder and the views, report
+// the selection, free the previous mailboxes and start the scan.
+void CMainFrame::PrepareAndStartScan() {
+    CTallowFenwickProjApp& app = TheApp();
+    app.DeleteFolderContents(app.GetTempWorkFolder());
+    ClearForNewScan();
+    SendMessage(msg::WM_SELECT_OUTPUT_TAB, 0);
+
+    const QStringList& files = app.m_selectedFiles;
+    if (files.isEmpty())
+        m_strStatusText = QStringLiteral("No mailbox file was selected.");
+    else if (files.size() == 1)
+        m_strStatusText = QStringLiteral("Scanning %1").arg(files.first());
+    else
+        m_strStatusText =
+            QStringLiteral("Scanning %1 and %2 more files").arg(files.first()).arg(files.size() - 1);
+    SendMessage(msg::WM_SET_STATUS_TEXT);
+
+    m_strOutputLine = QStringLiteral("Tallowmere MBOX to PST Conversion process starts.  ") +
+                      QString::fromStdU16String(FormatTimestamp(std::time(nullptr)));
+    SendMessage(msg::WM_ADD_OUTPUT_LINE);
+    for (const QString& file : files) {
+        m_strOutputLine = file + QStringLiteral(" File is selected for conversion....");
+        SendMessage(msg::WM_ADD_OUTPUT_LINE);
+    }
+
+    ShowProgress(true);
+    ProgressBar()->setRange(0, 1000);
+    ProgressBar()->setValue(0);
+    FreeMailboxes();
+    UpdateStopButton();
+    StartScanWorker(*this);
+}
+
+void CMainFrame::ClearForNewScan() {
+    m_pHeaderViewer->Reset();
+    m_pOutputList->DeleteAllItems();
+    m_pMailboxTree->DeleteAllItems();
+    m_pMessageList->DeleteAllItems();
+    m_hSelectedItem = nullptr;
+    m_nMailboxCount = 0;
+}
+
+void CMainFrame::FreeMailboxes() {
+    for (MailboxEntry& entry : m_mailboxes) {
+        m_pCurrentMailbox = entry.pFile.get();
+        entry.pFile.reset();
+        m_pCurrentMailbox = nullptr;
+    }
+    m_mailboxes.clear();
+    m_currentEntry = MailboxEntry{};
+}
+
+void CMainFrame::OnStop() {
+    CTallowFenwickProjApp& app = TheApp();
+    if (app.m_bProcessRunning.load() != 1) return;
+    if (!ui::AskYesNo(this, QStringLiteral("Are you sure to stop the running process?"))) return;
+    // The worker sees these flags at its next test. The frame stays busy
+    // until the worker has really ended (see StartWorker).
+    app.m_bProcessRunning = 0;
+    if (m_pCurrentMailbox) m_pCurrentMailbox->m_bRun = 0;
+    ShowProgress(false);
+    UpdateStopButton();
+}
+
+void CMainFrame::OnHelp() {
+    if (RefuseIfBusy()) return;
+    ui::WebPages().OpenUrl(product::kProductPageUrl);
+}
+
+void CMainFrame::OnAbout() {
+    if (RefuseIfBusy()) return;
+    AboutDlg(this).DoModal();
+}
+
+void CMainFrame::OnUpgrade() {
+    if (RefuseIfBusy()) return;
+    ui::WebPages().OpenUrl(product::kPurchasePageUrl);
+}
+
+void CMainFrame::OnSnapshotLoadCommand() {
+    if (RefuseIfBusy()) return;
+    OnSnapshotLoad(*this);
+}
+
+void CMainFrame::OnSnapshotSaveCommand() {
+    if (RefuseIfBusy()) return;
+    OnSnapshotSave(*this);
+}
+
+void CMainFrame::OnApplicationLook(int id) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TheApp().m_nApplicationLook = static_cast<unsigned>(id);
+    m_pRibbon->SetLook(id);
+    m_pCaptionBar->SetLook(id);
+    update();
+    QSettings(product::kSettingsKey, QStringLiteral("TallowFenwickProj"))
+        .setValue(QStringLiteral("ApplicationLook"), id);
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::CloseSequence() {
+    if (IsBusy()) {
+        InfoBox(QStringLiteral("Please stop the running process to close the application."));
+        return;
+    }
+    if (!ui::AskYesNo(this, QStringLiteral("Do you want to close the application?"),
+                      ui::Icon::Question))
+        return;
+    ui::WebPages().OpenUrl(product::kProductPageUrl);
+    FreeMailboxes();
+    CTallowFenwickProjApp& app = TheApp();
+    app.RemoveTempWorkFolder();
+    m_strOutputLine = QStringLiteral("Application has been closed.");
+    SendMessage(msg::WM_ADD_OUTPUT_LINE);
+    InfoBox(QStringLiteral("Log file path is : ") + app.m_strLogPath);
+    if (m_terminate) m_terminate(255);
+}

@@ -1,0 +1,115 @@
+// The handlers of the frame's private messages; all run on the UI thread.
+#include "app/Application.h"
+#include "app/CaptionBar.h"
+#include "app/MainFrame.h"
+#include "app/ProductInfo.h"
+#include "app/WindowMessages.h"
+#include "views/HeaderViewer.h"
+#include "views/ListWorker.h"
+#include "views/OutputWnd.h"
+#include "views/PreviewWorker.h"
+#include "views/XHtmlTree.h"
+
+#include <QProgressBar>
+
+using namespace tallow::msg;
+
+qintptr CMainFrame::DispatchMessage(unsigned msg, quintptr wParam, qintptr lParam) {
+    switch (msg) {
+    case WM_SHOW_MAILBOX_ITEMS: return OnShowMailboxItems(wParam, lParam);
+    case WM_SHOW_MESSAGE_PREVIEW: return OnShowMessagePreview(wParam);
+    case WM_PROGRESS_RESET: return OnProgressReset(wParam, lParam);
+    case WM_PROGRESS_STEP: return OnProgressStep(wParam);
+    case WM_LOG_APPEND: return OnLogAppend(wParam, lParam);
+    case WM_SELECT_OUTPUT_TAB: return OnSelectOutputTab(wParam);
+    case WM_SET_STATUS_TEXT: return OnSetStatusText();
+    case WM_NAVIGATE_PREVIEW: return OnNavigatePreview();
+    case WM_ADD_OUTPUT_LINE: return OnAddOutputLine();
+    default: return 0;
+    }
+}
+
+qintptr CMainFrame::OnShowMailboxItems(quintptr, qintptr lParam) {
+    auto* item = reinterpret_cast<QTreeWidgetItem*>(lParam);
+    m_hSelectedItem = item;  // kept even when the request is refused
+    if (IsBusy()) {
+        if (m_pMailboxTree && item) {
+            m_pMailboxTree->SelectItem(item);
+            m_pMailboxTree->SetDropHilite(item);
+        }
+        InfoBox(tallow::product::kBusyMessage);
+        return 0;
+    }
+    CTallowFenwickProjApp& app = TheApp();
+    app.m_bProcessRunning = 1;
+    app.DeleteFolderContents(app.GetTempWorkFolder());
+    m_pHeaderViewer->Reset();
+    m_strPreviewUrl = app.CreateBlankPreviewPage();
+    SendMessage(WM_NAVIGATE_PREVIEW);
+    SendMessage(WM_SELECT_OUTPUT_TAB, 0);
+    StartListWorker(*this);
+    return 1;
+}
+
+qintptr CMainFrame::OnShowMessagePreview(quintptr wParam) {
+    if (IsBusy()) {
+        InfoBox(tallow::product::kBusyMessage);
+        return 0;
+    }
+    TheApp().m_bProcessRunning = 1;
+    m_nPreviewItem = static_cast<int>(wParam);
+    m_pHeaderViewer->Reset();
+    StartPreviewWorker(*this);
+    return 1;
+}
+
+qintptr CMainFrame::OnProgressReset(quintptr wParam, qintptr lParam) {
+    // The bar keeps only the low 16 bits of each bound.
+    const int low = static_cast<int>(wParam & 0xFFFF);
+    const int high = static_cast<int>(static_cast<quintptr>(lParam) & 0xFFFF);
+    QProgressBar* bar = ProgressBar();
+    // An empty range would turn Qt's bar into a busy indicator.
+    bar->setRange(low, high > low ? high : low + 1);
+    bar->setValue(bar->minimum());
+    return 1;
+}
+
+qintptr CMainFrame::OnProgressStep(quintptr wParam) {
+    const auto pos = static_cast<qintptr>(wParam);
+    if (pos <= 0) return 1;  // 0 and negative positions leave the bar alone
+    QProgressBar* bar = ProgressBar();
+    // Like the native control, a position past the range end shows as full.
+    bar->setValue(static_cast<int>(qMin<qintptr>(pos, bar->maximum())));
+    return 1;
+}
+
+qintptr CMainFrame::OnLogAppend(quintptr wParam, qintptr lParam) {
+    if (wParam != 0 && lParam > 0)
+        TheApp().WriteLogBytes(reinterpret_cast<const char*>(wParam), static_cast<size_t>(lParam));
+    return 1;
+}
+
+qintptr CMainFrame::OnSelectOutputTab(quintptr wParam) {
+    m_pOutputWnd->SetActiveTab(static_cast<int>(wParam));
+    return 1;
+}
+
+qintptr CMainFrame::OnSetStatusText() {
+    const QString text = m_strStatusText;
+    m_pCaptionBar->SetText(text);
+    return 1;
+}
+
+qintptr CMainFrame::OnNavigatePreview() {
+    const QString url = m_strPreviewUrl;
+    m_pHeaderViewer->Navigate(url);
+    m_pHeaderViewer->update();
+    return 1;
+}
+
+qintptr CMainFrame::OnAddOutputLine() {
+    const QString line = m_strOutputLine;
+    m_pOutputWnd->AppendLine(line);
+    TheApp().WriteLogLine(line);
+    return 1;
+}
