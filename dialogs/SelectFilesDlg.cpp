@@ -287,7 +287,7 @@ void CSelectFilesDlg::EndAddFiles(int count) {
 }
 
 void CSelectFilesDlg::StartAddFilesWorker(const QStringList& paths) {
-    m_bWorkerAlive = true;
+    ++m_nWorkersAlive;
     auto link = std::make_shared<DialogLink>(this);
     auto running = m_bRunning;
     std::thread([link, running, paths] {
@@ -368,7 +368,7 @@ void CSelectFilesDlg::OnSearchTimer() {
 }
 
 void CSelectFilesDlg::StartSearchFilesWorker(const QString& folder) {
-    m_bWorkerAlive = true;
+    ++m_nWorkersAlive;
     auto link = std::make_shared<DialogLink>(this);
     auto running = m_bRunning;
     const std::string root = QFile::encodeName(folder).toStdString();
@@ -446,7 +446,7 @@ void CSelectFilesDlg::OnBrowseTempFolder() {
 }
 
 void CSelectFilesDlg::OnOK() {
-    if (m_bWorkerAlive) {
+    if (m_nWorkersAlive > 0) {
         // Ends once the worker has reported back; the event loop keeps running.
         m_pending = Pending::Ok;
         m_bRunning->store(0);
@@ -468,7 +468,7 @@ void CSelectFilesDlg::OnOK() {
 }
 
 void CSelectFilesDlg::OnCancel() {
-    if (m_bWorkerAlive) {
+    if (m_nWorkersAlive > 0) {
         m_pending = Pending::Cancel;
         m_bRunning->store(0);
         return;
@@ -477,7 +477,7 @@ void CSelectFilesDlg::OnCancel() {
 }
 
 void CSelectFilesDlg::OnWorkerDone() {
-    m_bWorkerAlive = false;
+    if (m_nWorkersAlive > 0 && --m_nWorkersAlive > 0) return;
     const Pending pending = m_pending;
     m_pending = Pending::None;
     if (pending == Pending::Ok)

@@ -49,6 +49,7 @@ public:
 
     // State for the test hook and the tests.
     bool IsRunning() const { return m_bRunning->load() != 0; }
+    bool HasWorker() const { return m_nWorkersAlive > 0; }
     QStringList ListedPaths() const;
     QString StatusText() const;
     QString TempFolderText() const;
@@ -104,7 +105,7 @@ private:
     QPushButton* m_btnCancel = nullptr;      // 4
     QTimer* m_searchTimer = nullptr;         // timer 1000
     QSet<QString> m_listed;                  // the paths in the list, for the duplicate check
-    bool m_bWorkerAlive = false;             // a worker has started and not yet reported done
+    int m_nWorkersAlive = 0;                 // workers started and not yet reported done
     Pending m_pending = Pending::None;
 };
 
