@@ -1,0 +1,155 @@
+// tallow-mbox scan: JSON Lines, exit statuses, error lines, and the JSON text itself.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "RunCommand.h"
+#include "cli/JsonWriter.h"
+
+namespace tallow::test {
+namespace {
+
+using nlohmann::json;
+
+TEST(ScanCommand, PrintsOneObjectPerPathInOrderWithKeysInOrder)
+{
+    const std::string mbox = WriteCliFile("a.mbox", "From a\nx\nFrom b\ny\n");
+    const std::string empty = WriteCliFile("empty.mbox", "");
+    const CommandResult r = RunTallowMbox({"scan", mbox, empty});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.errors.empty());
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0], "{\"path\": \"" + mbox +
+                              "\", \"imm\": false, \"attachments_dir\": false, \"opened\": true, "
+                              "\"offsets\": [0, 8, 18], \"count\": 2}");
+    const json second = json::parse(r.lines[1]);
+    EXPECT_EQ(second["offsets"], json::array({0}));
+    EXPECT_EQ(second["count"], 0);
+}
+
+TEST(ScanCommand, UnopenablePathsArePrintedAndTheOthersStillScanned)
+{
+    const std::string good = WriteCliFile("good.mbox", "From a\n");
+    const std::string folder = CliScratchFolder() + "/folder.mbox";
+    ::mkdir(folder.c_str(), 0700);
+    const std::string fifo = CliScratchFolder() + "/fifo.mbox";
+    ::mkfifo(fifo.c_str(), 0600);
+    const std::string missing = CliScratchFolder() + "/missing.mbox";
+    const CommandResult r = RunTallowMbox({"scan", missing, folder, good, fifo}, "", 20);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.lines.size(), 4u);
+    const std::string expectedPaths[] = {missing, folder, good, fifo};
+    for (size_t i = 0; i < 4; ++i) {
+        const json line = json::parse(r.lines[i]);
+        EXPECT_EQ(line["path"], expectedPaths[i]);
+        EXPECT_EQ(line["opened"], i == 2) << i;
+        if (i != 2) {
+            EXPECT_EQ(line["offsets"], json::array());
+            EXPECT_EQ(line["count"], 0);
+        }
+    }
+    ASSERT_EQ(r.errors.size(), 3u) << "one line per unopenable file";
+    EXPECT_NE(r.errors[0].find(missing), std::string::npos);
+    EXPECT_NE(r.errors[1].find(folder), std::string::npos);
+    EXPECT_NE(r.errors[2].find(fifo), std::string::npos);
+}
+
+TEST(ScanCommand, ImmPathsAndTheirAttachmentsFolder)
+{
+    const std::string imm = "X: 1\nMIME-Version: 1.0\nA\nMIME-Version: 1.0\nTo: b\n";
+    WriteCliFile("store.imm", imm);
+    WriteCliFile("upper.IMM", imm);
+    ::mkdir((CliScratchFolder() + "/Attachments").c_str(), 0700);
+    // A bare name: its Attachments folder is the one in the current folder.
+    const CommandResult r = RunTallowMbox({"scan", "store.imm", "upper.IMM"}, CliScratchFolder());
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 2u);
+    const json lower = json::parse(r.lines[0]);
+    EXPECT_EQ(lower["path"], "store.imm");
+    EXPECT_EQ(lower["imm"], true);
+    EXPECT_EQ(lower["attachments_dir"], true);
+    EXPECT_EQ(lower["offsets"], json::array({0, 24, imm.size()}));
+    const json upper = json::parse(r.lines[1]);
+    EXPECT_EQ(upper["imm"], false);
+    EXPECT_EQ(upper["attachments_dir"], false);
+    EXPECT_EQ(upper["count"], 1) << "scanned for From lines: none";
+}
+
+TEST(ScanCommand, UsageErrorsExitWithTwo)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"scan"}, {"scan", "--bogus", "x"}, {"nonsense"}}) {
+        const CommandResult r = RunTallowMbox(arguments);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(arguments);
+        EXPECT_TRUE(r.lines.empty());
+        EXPECT_FALSE(r.errors.empty());
+    }
+}
+
+TEST(ScanCommand, HelpVersionAndProgress)
+{
+    const CommandResult help = RunTallowMbox({"--help"});
+    EXPECT_EQ(help.status, 0);
+    std::string text;
+    for (const auto& line : help.lines)
+        text += line + "\n";
+    EXPECT_NE(text.find("scan"), std::string::npos);
+    EXPECT_NE(text.find("--progress"), std::string::npos);
+
+    const CommandResult version = RunTallowMbox({"--version"});
+    EXPECT_EQ(version.status, 0);
+    ASSERT_EQ(version.lines.size(), 1u);
+    EXPECT_NE(version.lines[0].find("18.0"), std::string::npos);
+
+    const std::string mbox = WriteCliFile("progress.mbox", std::string(5000, 'x'));
+    for (const auto& arguments : {std::vector<std::string>{"--progress", "scan", mbox},
+                                  std::vector<std::string>{"scan", "--progress", mbox}}) {
+        const CommandResult r = RunTallowMbox(arguments);
+        EXPECT_EQ(r.status, 0);
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_EQ(json::parse(r.lines[0])["count"], 1);
+        ASSERT_FALSE(r.errors.empty());
+        EXPECT_NE(r.errors.back().find("100%"), std::string::npos);
+    }
+}
+
+TEST(ScanCommand, PathsWithQuotesAndControlCharactersRoundTrip)
+{
+    const std::string name = "we\"ird\\ name\t\x01.mbox";
+    WriteCliFile(name, "From a\n");
+    const CommandResult r = RunTallowMbox({"scan", name}, CliScratchFolder());
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_NE(r.lines[0].find("\\t\\u0001"), std::string::npos) << r.lines[0];
+    EXPECT_EQ(json::parse(r.lines[0])["path"], name);
+}
+
+struct JsonCase {
+    std::u16string text;
+    std::string json;
+};
+
+TEST(JsonWriter, EscapesAndEncodesUtf16Text)
+{
+    const JsonCase cases[] = {
+        {u"plain", "\"plain\""},
+        {u"q\"b\\", "\"q\\\"b\\\\\""},
+        {u"\n\r\t\b\f", "\"\\n\\r\\t\\b\\f\""},
+        {std::u16string(1, u'\0') + u"\u001f", "\"\\u0000\\u001f\""},
+        {u"\u00e9\u20ac", "\"\xC3\xA9\xE2\x82\xAC\""},
+        {u"\U0001F600", "\"\xF0\x9F\x98\x80\""},
+        {std::u16string(1, char16_t(0xD800)) + u"x", "\"\\ud800x\""},
+        {u"x" + std::u16string(1, char16_t(0xDC00)), "\"x\\udc00\""},
+        {std::u16string(2, char16_t(0xDBFF)), "\"\\udbff\\udbff\""},
+    };
+    for (const JsonCase& c : cases) {
+        std::string out;
+        cli::AppendJsonString(out, c.text);
+        EXPECT_EQ(out, c.json);
+    }
+}
+
+}  // namespace
+}  // namespace tallow::test
