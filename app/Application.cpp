@@ -10,6 +10,7 @@
 #include "app/core/Timestamp.h"
 #include "app/core/WorkFolder.h"
 
+#include <QScreen>
 #include <QTimer>
 
 #include <ctime>
@@ -35,6 +36,8 @@ bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths) {
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->winId();  // creates the native window so its first exposure can be seen
     tallow::WatchFirstExposure(frame->windowHandle());
+    // Without a window manager "maximized" means nothing: fill the screen first.
+    if (QScreen* screen = frame->screen()) frame->setGeometry(screen->availableGeometry());
     frame->showMaximized();
     tallow::testhook::StartTestHook(*frame);
     if (!mailboxPaths.isEmpty()) {

@@ -21,6 +21,6 @@ inline const QString kPurchasePageUrl =
 inline const QString kSupportEmail = QStringLiteral("support@tallowmere-mail.example");
 inline const QString kSalesEmail = QStringLiteral("sales@tallowmere-mail.example");
 inline const QString kNoticeLine =
-    QStringLiteral("Copyright (C) Tallowmere Software. All rights reserved.");
+    QStringLiteral("Copyright Tallowmere Software");
 
 }  // namespace tallow::product

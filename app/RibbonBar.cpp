@@ -77,7 +77,7 @@ QWidget* CRibbonBar::MakePanel(const QString& name, std::initializer_list<Button
         button->setIconSize(QSize(res::kLargeSize, res::kLargeSize));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
-        button->setMinimumWidth(52);
+        button->setMinimumSize(button->sizeHint().expandedTo(QSize(52, 0)));  // labels never elide
         const int id = spec.id;
         connect(button, &QToolButton::clicked, this, [this, id] { emit commandTriggered(id); });
         row->addWidget(button);

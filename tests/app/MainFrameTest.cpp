@@ -1,0 +1,287 @@
+// The main frame: what it looks like after creation, the window messages,
+// the guard on busy commands, Stop, and the command-line start.
+#include "FrameFixture.h"
+#include "ShellTestMain.h"
+
+#include "app/CaptionBar.h"
+#include "app/RibbonBar.h"
+#include "app/StatusBar.h"
+#include "app/WindowMessages.h"
+#include "views/FileView.h"
+#include "views/OutputList.h"
+#include "views/OutputWnd.h"
+#include "views/XHtmlTree.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QToolButton>
+
+#include <atomic>
+#include <thread>
+
+using namespace tallow;
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void createdWindowShowsItsParts() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Tallow MBOX File Viewer v18.0"));
+        QCOMPARE(frame.CaptionText(),
+                 QStringLiteral("Select Mbox file to continue the conversion process."));
+        QVERIFY(!frame.ProgressBar()->isVisible());
+        QCOMPARE(frame.FileViewPane()->windowTitle(), QStringLiteral("MBOX File View"));
+        QCOMPARE(frame.OutputPane()->windowTitle(), QStringLiteral("Output"));
+        QCOMPARE(frame.FileViewPane()->features(), QDockWidget::NoDockWidgetFeatures);
+        QCOMPARE(frame.dockWidgetArea(frame.FileViewPane()), Qt::LeftDockWidgetArea);
+        QCOMPARE(frame.dockWidgetArea(frame.OutputPane()), Qt::BottomDockWidgetArea);
+
+        QTabWidget* tabs = frame.m_pOutputWnd->TabControl();
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Log Viewer"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("File Viewer"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(tabs->tabPosition(), QTabWidget::South);
+
+        // Every pointer the other windows rely on is in place.
+        QVERIFY(frame.m_pMailboxTree && frame.m_pFileView && frame.m_pHeaderViewer &&
+                frame.m_pOutputWnd && frame.m_pOutputList && frame.m_pView && frame.m_pMessageList);
+        QCOMPARE(frame.m_pMailboxTree, frame.m_pFileView->GetTree());
+        QCOMPARE(frame.m_pOutputList->GetItemCount(), 0);
+        QCOMPARE(frame.StatusBar()->ProductPane()->text(), QStringLiteral("Tallow MBOX File Viewer v18.0"));
+        QCOMPARE(TheApp().m_bProcessRunning.load(), 0);
+    }
+
+    void ribbonHasTheButtonsInOrder() {
+        FrameFixture f;
+        CRibbonBar* ribbon = f.frame->RibbonBar();
+        QCOMPARE(ribbon->Categories()->tabText(0), QStringLiteral("MBOX File Viewer"));
+        QCOMPARE(ribbon->PanelNames(),
+                 QStringList({QStringLiteral("MBOX File Viewer"), QStringLiteral("About MBOX File Viewer")}));
+        struct Row { int id; const char* panel; const char* label; const char* tip; };
+        const Row rows[] = {
+            {313, "MBOX File Viewer", "Open", "Open Mbox file"},
+            {314, "MBOX File Viewer", "Stop", "Stop running process"},
+            {318, "MBOX File Viewer", "Save Snapshot", nullptr},
+            {317, "MBOX File Viewer", "Load Snapshot", nullptr},
+            {319, "About MBOX File Viewer", "Help", "Help for MBOX File Viewer"},
+            {320, "About MBOX File Viewer", "About", "About MBOX File Viewer"},
+            {332, "About MBOX File Viewer", "Upgrade", "Upgrade Software"},
+        };
+        QList<int> ids;
+        for (const Row& row : rows) {
+            QToolButton* button = ribbon->Button(row.id);
+            QVERIFY2(button, qPrintable(QString::number(row.id)));
+            QCOMPARE(button->text(), QString::fromUtf8(row.label));
+            if (row.tip) QCOMPARE(button->toolTip(), QString::fromUtf8(row.tip));
+            QCOMPARE(ribbon->PanelOf(row.id), QString::fromUtf8(row.panel));
+            QVERIFY(!button->icon().isNull());
+            // Stop is the only button that is off while idle.
+            QCOMPARE(button->isEnabled(), row.id != 314);
+            ids << row.id;
+        }
+        QCOMPARE(ribbon->ButtonIds(), ids);
+    }
+
+    void progressMessagesKeepSixteenBitsAndIgnoreNonPositiveSteps() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        QProgressBar* bar = frame.ProgressBar();
+        struct Case { quintptr low; qintptr high; int min; int max; };
+        const Case cases[] = {{0, 1000, 0, 1000}, {0, 70000, 0, 4464}, {65536 + 5, 65536 + 90, 5, 90}};
+        for (const Case& c : cases) {
+            bar->setValue(bar->maximum());
+            QCOMPARE(frame.SendMessage(msg::WM_PROGRESS_RESET, c.low, c.high), qintptr(1));
+            QCOMPARE(bar->minimum(), c.min);
+            QCOMPARE(bar->maximum(), c.max);
+            QCOMPARE(bar->value(), c.min);  // reset goes back to the start
+        }
+        frame.SendMessage(msg::WM_PROGRESS_RESET, 0, 1000);
+        frame.SendMessage(msg::WM_PROGRESS_STEP, 400);
+        QCOMPARE(bar->value(), 400);
+        frame.SendMessage(msg::WM_PROGRESS_STEP, 0);  // ignored: does not go back to 0
+        QCOMPARE(bar->value(), 400);
+        frame.SendMessage(msg::WM_PROGRESS_STEP, static_cast<quintptr>(qintptr(-3)));
+        QCOMPARE(bar->value(), 400);
+        frame.SendMessage(msg::WM_PROGRESS_STEP, 5000);  // past the end shows full
+        QCOMPARE(bar->value(), 1000);
+    }
+
+    void outputLinesReachListAndLogOnceEach() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        const QString logPath = TheApp().m_strLogPath;
+        QVERIFY(logPath.contains(QStringLiteral("/Desktop/TallowMboxFileViewer_log_")));
+        QVERIFY(logPath.endsWith(QStringLiteral(".txt")));
+        const int before = LogLines(logPath).size();
+
+        const QString line = QStringLiteral("Processing File: /tmp/ä ünïcode.mbox");
+        for (int i = 0; i < 2; ++i) {
+            frame.m_strOutputLine = line;
+            QCOMPARE(frame.SendMessage(msg::WM_ADD_OUTPUT_LINE), qintptr(1));
+        }
+        QCOMPARE(frame.m_pOutputList->Lines(), QStringList({line, line}));
+        bool bom = false;
+        const QStringList lines = LogLines(logPath, &bom);
+        QVERIFY(bom);
+        QCOMPARE(lines.size(), before + 2);
+        QCOMPARE(lines.mid(before), QStringList({line, line}));
+        QVERIFY(lines.contains(QString(149, QLatin1Char('*'))));
+
+        // 1181 writes raw UTF-16 bytes and a line end.
+        const QString raw = QStringLiteral("raw line");
+        frame.SendMessage(msg::WM_LOG_APPEND, reinterpret_cast<quintptr>(raw.utf16()),
+                          raw.size() * 2);
+        QCOMPARE(LogLines(logPath).last(), raw);
+        QCOMPARE(frame.m_pOutputList->GetItemCount(), 2);  // the list is untouched
+    }
+
+    void statusTabAndNavigateMessages() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        frame.m_strStatusText = QStringLiteral("Listing [3 / 10]");
+        frame.SendMessage(msg::WM_SET_STATUS_TEXT);
+        QCOMPARE(frame.CaptionText(), QStringLiteral("Listing [3 / 10]"));
+
+        frame.SendMessage(msg::WM_SELECT_OUTPUT_TAB, 1);
+        QCOMPARE(frame.m_pOutputWnd->ActiveTab(), 1);
+        frame.SendMessage(msg::WM_SELECT_OUTPUT_TAB, 7);  // no such tab: unchanged
+        QCOMPARE(frame.m_pOutputWnd->ActiveTab(), 1);
+        frame.SendMessage(msg::WM_SELECT_OUTPUT_TAB, 0);
+        QCOMPARE(frame.m_pOutputWnd->ActiveTab(), 0);
+        QCOMPARE(frame.SendMessage(9999), qintptr(0));  // unknown message
+    }
+
+    void workerSendsRunOnTheUiThreadWhileItWaits() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        std::atomic<int> results{0};
+        std::atomic<bool> sameThread{true};
+        TheApp().m_bProcessRunning = 1;
+        frame.StartWorker([&] {
+            for (int i = 0; i < 50; ++i) {
+                frame.RunOnUiThread([&] {
+                    if (QThread::currentThread() != frame.thread()) sameThread = false;
+                    frame.m_strOutputLine = QStringLiteral("line %1").arg(i);
+                });
+                results += static_cast<int>(frame.SendMessage(msg::WM_ADD_OUTPUT_LINE));
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 10000);
+        QCOMPARE(results.load(), 50);
+        QVERIFY(sameThread.load());
+        QCOMPARE(frame.m_pOutputList->GetItemCount(), 50);
+        QCOMPARE(frame.m_pOutputList->GetItemText(49), QStringLiteral("line 49"));
+        QCOMPARE(TheApp().m_bProcessRunning.load(), 0);  // the worker's end cleared it
+    }
+
+    void guardedCommandsRefuseWhileBusy() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        TheApp().m_bProcessRunning = 1;
+        const int ids[] = {313, 319, 320, 332, 317, 318};
+        for (int id : ids) frame.OnCommand(id);
+        const QString guard = QStringLiteral("Please stop the running process to continue the process.");
+        QCOMPARE(f.Messages(), QStringList(std::size(ids), guard));
+        QVERIFY(f.prompts.Texts(QStringLiteral("url")).isEmpty());
+        QVERIFY(f.prompts.Texts(QStringLiteral("open-file")).isEmpty());
+        for (const auto& p : f.prompts.recorded) {
+            QCOMPARE(p.caption, QStringLiteral("Tallow MBOX File Viewer v18.0"));
+            QVERIFY(p.hadOwner);
+        }
+        // Listing and preview requests are refused the same way; the clicked
+        // item is still remembered and shown selected.
+        CXHtmlTree* tree = frame.m_pMailboxTree;
+        HTREEITEM root = tree->InsertItem(QStringLiteral("/tmp/a.mbox"), 1, 1);
+        tree->SetItemData(root, 1);
+        QCOMPARE(frame.SendMessage(msg::WM_SHOW_MAILBOX_ITEMS, msg::TVHT_ONITEMLABEL,
+                                   reinterpret_cast<qintptr>(root)),
+                 qintptr(0));
+        QCOMPARE(frame.m_hSelectedItem, root);
+        QCOMPARE(tree->GetSelectedItem(), root);
+        QCOMPARE(frame.SendMessage(msg::WM_SHOW_MESSAGE_PREVIEW, 3), qintptr(0));
+        QCOMPARE(f.Messages().size(), int(std::size(ids)) + 2);
+        QCOMPARE(TheApp().m_bProcessRunning.load(), 1);
+
+        // Idle again: Help opens the product page, Stop has nothing to stop.
+        TheApp().m_bProcessRunning = 0;
+        frame.OnCommand(319);
+        frame.OnCommand(332);
+        QCOMPARE(f.prompts.Texts(QStringLiteral("url")).size(), 2);
+        frame.OnCommand(314);
+        QCOMPARE(f.Messages().size(), int(std::size(ids)) + 2);
+    }
+
+    // Stop answers at once, but nothing new starts before the worker has ended.
+    void stopKeepsNewOperationsOutUntilTheWorkerEnds() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        std::atomic<bool> release{false};
+        std::atomic<bool> sawStop{false};
+        TheApp().m_bProcessRunning = 1;
+        frame.ShowProgress(true);
+        frame.StartWorker([&] {
+            while (TheApp().m_bProcessRunning.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            sawStop = true;
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        frame.UpdateStopButton();
+        QVERIFY(frame.RibbonBar()->Button(314)->isEnabled());
+
+        f.prompts.answers = {ui::Answer::No};
+        frame.OnCommand(314);
+        QCOMPARE(TheApp().m_bProcessRunning.load(), 1);  // No changes nothing
+
+        f.prompts.answers = {ui::Answer::Yes};
+        frame.OnCommand(314);
+        QCOMPARE(f.Messages().last(), QStringLiteral("Are you sure to stop the running process?"));
+        QCOMPARE(TheApp().m_bProcessRunning.load(), 0);
+        QVERIFY(!frame.RibbonBar()->Button(314)->isEnabled());
+        QVERIFY(!frame.ProgressBar()->isVisible());
+        QTRY_VERIFY(sawStop.load());
+
+        // The stopped worker still runs: Help is refused.
+        frame.OnCommand(319);
+        QCOMPARE(f.Messages().last(), QStringLiteral("Please stop the running process to continue the process."));
+        QVERIFY(f.prompts.Texts(QStringLiteral("url")).isEmpty());
+
+        release = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 10000);
+        frame.OnCommand(319);
+        QCOMPARE(f.prompts.Texts(QStringLiteral("url")).size(), 1);
+    }
+
+    void commandLinePathsAreScannedAtOnce() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        QTemporaryDir dir;
+        const QString mbox = dir.filePath(QStringLiteral("three.mbox"));
+        QFile file(mbox);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 3; ++i)
+            file.write(QByteArray("From a@b Mon Jan  1 00:00:00 2024\nSubject: m") + QByteArray::number(i) +
+                       "\n\nbody\n\n");
+        file.close();
+
+        TheApp().m_strTempFolder = QStringLiteral("/somewhere/else");
+        frame.OpenMailboxesFromCommandLine({mbox});
+        QCOMPARE(TheApp().m_strTempFolder, qEnvironmentVariable("TMPDIR") + QLatin1Char('/'));
+        const QStringList lines = frame.m_pOutputList->Lines();
+        QVERIFY(lines.value(0).startsWith(QStringLiteral("Tallowmere MBOX to PST Conversion process starts.  ")));
+        QCOMPARE(lines.value(1), mbox + QStringLiteral(" File is selected for conversion...."));
+        QVERIFY(frame.CaptionText().contains(mbox));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 20000);
+        const QStringList done = frame.m_pOutputList->Lines();
+        QVERIFY(done.contains(QStringLiteral("Total number of emails found: (3)")));
+        QCOMPARE(frame.m_mailboxes.size(), size_t(1));
+        QCOMPARE(frame.m_pMailboxTree->GetItemText(frame.m_pMailboxTree->GetRootItem()), mbox);
+    }
+};
+
+TALLOW_SHELL_TEST_MAIN(MainFrameTest)
+#include "MainFrameTest.moc"
