@@ -45,9 +45,12 @@ int ShowMessagePreviewThread(CMainFrame& frame) {
     });
 
     // A blank page first, and the "File Viewer" tab to the front.
-    Navigate(frame, app.CreateBlankPreviewPage());
-    frame.SendMessage(WM_SELECT_OUTPUT_TAB, 1, 0);
-    frame.RunOnUiThread([&] { frame.m_pHeaderViewer->update(); });
+    frame.RunOnUiThread([&] {
+        frame.m_strPreviewUrl = app.CreateBlankPreviewPage();
+        frame.SendMessage(WM_NAVIGATE_PREVIEW, 0, 0);
+        frame.SendMessage(WM_SELECT_OUTPUT_TAB, 1, 0);
+        frame.m_pHeaderViewer->update();
+    });
 
     // A mailbox whose file could not be opened has offsets but nothing to read.
     if (!validRow || !mailbox || !mailbox->IsOpen()) {

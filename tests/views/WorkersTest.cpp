@@ -1,0 +1,252 @@
+// The listing and preview workers and the snapshot commands, driven through
+// a real main frame with scripted prompts.
+
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QThread>
+
+#include "app/UiPrompts.h"
+#include "app/WindowMessages.h"
+#include "snapshot/SnapshotFormat.h"
+#include "tests/app/ShellTestMain.h"
+#include "tests/views/ViewsFixture.h"
+#include "views/HeaderViewer.h"
+#include "views/MessageList.h"
+#include "views/OutputList.h"
+#include "views/OutputWnd.h"
+#include "views/WebBrowser.h"
+
+using namespace tallow::msg;
+
+namespace {
+
+const QString kDone = QStringLiteral("Click on emails items to see preview.");
+const QString kBusy = QStringLiteral("Please stop the running process to continue the process.");
+
+void WaitIdle(CMainFrame& frame) { QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 30000); }
+
+qintptr ClickNode(CMainFrame& frame, HTREEITEM node) {
+    return frame.SendMessage(WM_SHOW_MAILBOX_ITEMS, TVHT_ONITEMLABEL, reinterpret_cast<qintptr>(node));
+}
+
+QStringList Output(CMainFrame& frame) { return frame.m_pOutputList->Lines(); }
+
+}  // namespace
+
+class WorkersTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void listsThreeMessages() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        const QString path = WriteMailbox(m_dir, "box.mbox", ThreeMessages());
+        HTREEITEM node = AddMailbox(frame, path);
+        QCOMPARE(frame.m_mailboxes[0].pFile->m_offsets.size(), size_t(4));
+
+        QCOMPARE(ClickNode(frame, node), 1);
+        WaitIdle(frame);
+
+        CTallowmereTopListCtrl* list = frame.m_pMessageList;
+        QCOMPARE(list->GetItemCount(), 3);
+        const struct { QString to, from, subject, date; bool clip; } rows[] = {
+            {"Bob <b@example.com>", "Alice <a@example.com>", "First", "Mon, 1 Jan 2024 10:00:00 +0000", false},
+            {"Dan <d@example.com>", "Carol <c@example.com>", QString::fromUtf8("Caf\xc3\xa9 files"),
+             "Tue, 2 Jan 2024 11:00:00 +0000", true},
+            {"Fay <f@example.com>", "Eve <e@example.com>", "Third", "Wed, 3 Jan 2024 12:00:00 +0000", false},
+        };
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(list->GetItemData(r), uint64_t(r));
+            QCOMPARE(list->GetItemText(r, 0), QString("box.mbox"));
+            QCOMPARE(list->GetItemText(r, 2), rows[r].to);
+            QCOMPARE(list->GetItemText(r, 3), rows[r].from);
+            QCOMPARE(list->GetItemText(r, 4), rows[r].subject);
+            QCOMPARE(list->GetItemText(r, 5), rows[r].date);
+            QCOMPARE(list->Model()->HasAttachments(r), rows[r].clip);
+        }
+        const QStringList out = Output(frame);
+        QCOMPARE(out.mid(out.size() - 3), QStringList({"Please wait while box.mbox folder is scanning....",
+                                                       "Displaying email items.", kDone}));
+        QCOMPARE(frame.CaptionText(), QString("box.mbox [3]"));
+        QCOMPARE(f.Messages(), QStringList({kDone}));
+        QVERIFY(!frame.ProgressBar()->isVisible());
+        QCOMPARE(frame.m_pCurrentMailbox, frame.m_mailboxes[0].pFile.get());
+        QCOMPARE(TheApp().m_strCurrentFile, path);
+        QCOMPARE(frame.m_pOutputWnd->ActiveTab(), 0);
+
+        // The root node (the full path) is not a count node: the rows stay,
+        // nothing is written, and the preview is cleared to a blank page.
+        frame.m_pHeaderViewer->SetHeaderTexts("old", "old", "old", "old");
+        QCOMPARE(ClickNode(frame, frame.m_pMailboxTree->GetParentItem(node)), 1);
+        WaitIdle(frame);
+        QCOMPARE(list->GetItemCount(), 3);
+        QCOMPARE(Output(frame), out);
+        QCOMPARE(frame.m_pHeaderViewer->Subject(), QString());
+        QVERIFY(frame.m_strPreviewUrl.endsWith(".html"));
+        QCOMPARE(f.Messages().size(), 1);
+    }
+
+    void emptyTableListsNothingAndShowsNoBox() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        const QString path = WriteMailbox(m_dir, "empty.mbox", "");
+        HTREEITEM node = AddMailbox(frame, path, {0});
+        QCOMPARE(ClickNode(frame, node), 1);
+        WaitIdle(frame);
+        QCOMPARE(frame.m_pMessageList->GetItemCount(), 0);
+        QVERIFY(!Output(frame).contains(kDone));
+        QVERIFY(f.Messages().isEmpty());
+        QCOMPARE(frame.CaptionText(), QString("empty.mbox"));
+    }
+
+    void immMailboxFallsBackToRawHeaders() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        QDir(m_dir.path()).mkpath("Attachments");
+        // The second message's From line is in its body: the MIME summary finds
+        // none, the raw scanner does. The first one refers to an attachment file.
+        const QByteArray first = "MIME-Version: 1.0\r\nSubject: With file\r\nFrom: a@example.com\r\nTo: b@example.com\r\n\r\n"
+                                 "see [%ImFilePath%]C:\\x\\Attachments\\1.jpg\r\n";
+        const QByteArray second = "MIME-Version: 1.0\r\nSubject: Raw\r\n\r\nFrom: raw@example.com\r\n";
+        const QString path = WriteMailbox(m_dir, "box.imm", first + second);
+        HTREEITEM node = AddMailbox(frame, path, {0, uint64_t(first.size()), uint64_t(first.size() + second.size())});
+        QVERIFY(frame.m_mailboxes[0].bIsImm);
+        QCOMPARE(ClickNode(frame, node), 1);
+        WaitIdle(frame);
+        CTallowmereTopListCtrl* list = frame.m_pMessageList;
+        QCOMPARE(list->GetItemCount(), 2);
+        QVERIFY(list->Model()->HasAttachments(0));
+        QVERIFY(!list->Model()->HasAttachments(1));
+        QVERIFY2(list->GetItemText(1, 3).contains("raw@example.com"), qPrintable(list->GetItemText(1, 3)));
+        QVERIFY(frame.m_pCurrentMailbox->m_attachmentPaths.empty());
+
+        // The preview lists the referenced file by its name and never forces HTML.
+        frame.m_pMessageList->previewRequested(0);
+        WaitIdle(frame);
+        QCOMPARE(frame.m_pHeaderViewer->AttachmentNames(), QStringList({"1.jpg"}));
+        QCOMPARE(frame.m_pHeaderViewer->Subject(), QString("With file"));
+    }
+
+    void stopKeepsTheRowsListedSoFar() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        QByteArray bytes;
+        for (int i = 0; i < 20000; ++i)
+            bytes += "From x@example.com Mon Jan  1 00:00:00 2024\nFrom: x@example.com\nSubject: m" +
+                     QByteArray::number(i) + "\n\nbody\n\n";
+        const QString path = WriteMailbox(m_dir, "many.mbox", bytes);
+        HTREEITEM node = AddMailbox(frame, path);
+        QCOMPARE(ClickNode(frame, node), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.m_pMessageList->GetItemCount() > 0, 20000);
+
+        // A preview request or another listing while the worker runs is refused.
+        QCOMPARE(frame.SendMessage(WM_SHOW_MESSAGE_PREVIEW, 0, 0), 0);
+        QCOMPARE(ClickNode(frame, node), 0);
+        QCOMPARE(f.Messages(), QStringList({kBusy, kBusy}));
+
+        f.prompts.answers.push_back(tallow::ui::Answer::Yes);
+        frame.OnStop();
+        WaitIdle(frame);
+        const int rows = frame.m_pMessageList->GetItemCount();
+        QVERIFY2(rows > 0 && rows < 20000, qPrintable(QString::number(rows)));
+        for (int r : {0, rows - 1}) QCOMPARE(frame.m_pMessageList->GetItemData(r), uint64_t(r));
+        QCOMPARE(Output(frame).last(), kDone);
+        QCOMPARE(frame.CaptionText(), QString("many.mbox [%1]").arg(rows));
+        QCOMPARE(f.Messages().last(), kDone);
+    }
+
+    void previewShowsHeaderAttachmentsAndBody() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        HTREEITEM node = AddMailbox(frame, WriteMailbox(m_dir, "box.mbox", ThreeMessages()));
+        ClickNode(frame, node);
+        WaitIdle(frame);
+
+        CTallowmereTopListCtrl* list = frame.m_pMessageList;
+        list->resize(1000, 300);
+        const QRect row1 = list->visualRect(list->model()->index(1, 4));
+        QSignalSpy loaded(frame.m_pHeaderViewer->Browser(), &CTallowmereWebBrowser::navigated);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1.center());
+        WaitIdle(frame);
+
+        CTallowStaticViewer* viewer = frame.m_pHeaderViewer;
+        QCOMPARE(viewer->Subject(), QString::fromUtf8("Caf\xc3\xa9 files"));
+        QCOMPARE(viewer->From(), QString("Carol <c@example.com>"));
+        QCOMPARE(viewer->To(), QString("Dan <d@example.com>"));
+        QCOMPARE(viewer->Date(), QString("Tue, 2 Jan 2024 11:00:00 +0000"));
+        QCOMPARE(viewer->AttachmentNames(), QStringList({"a.pdf", "b.doc"}));  // the text part is not listed
+        QVERIFY(!viewer->IsFullPane());
+        QCOMPARE(frame.m_pOutputWnd->ActiveTab(), 1);
+        QVERIFY(frame.m_strPreviewUrl.endsWith(".mht"));
+        QVERIFY(QFile::exists(frame.m_strPreviewUrl));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toString().endsWith("-view.mht"), 20000);
+        QString text;
+        bool done = false;
+        viewer->Browser()->page()->toPlainText([&](const QString& t) { text = t; done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY2(text.contains("See the files"), qPrintable(text));
+    }
+
+    void snapshotRoundTripThroughTheCommands() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        const QString box = WriteMailbox(m_dir, "box.mbox", ThreeMessages());
+        const QString empty = WriteMailbox(m_dir, "none.mbox", "");
+        AddMailbox(frame, box);
+        AddMailbox(frame, empty, {0});
+
+        // Saved under a name typed without extension: the dialog's default one is added.
+        const QString chosen = m_dir.filePath("scan");
+        f.prompts.fileSelections.push_back({chosen});
+        frame.OnCommand(tallow::cmd::ID_SNAPSHOT_SAVE);
+        QVERIFY(!frame.IsBusy());
+        QFile saved(chosen + ".MBOX2PSTKVR");
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const auto decoded = tallow::snapshot::DecodeSnapshot(saved.readAll().toStdString());
+        QCOMPARE(decoded.records.size(), size_t(2));
+        QCOMPARE(decoded.records[0].offsets.size(), size_t(4));
+        QCOMPARE(decoded.records[1].offsets, std::vector<uint64_t>{0});
+        QVERIFY(Output(frame).last().startsWith(" file is saving for Snapshot.    "));
+        QVERIFY(f.Messages().isEmpty());  // a save reports nothing when it works
+
+        f.prompts.fileSelections.push_back({saved.fileName()});
+        frame.OnCommand(tallow::cmd::ID_SNAPSHOT_LOAD);
+        QVERIFY(!frame.IsBusy());
+        CXHtmlTree* tree = frame.m_pMailboxTree;
+        HTREEITEM first = tree->GetRootItem();
+        HTREEITEM second = tree->GetNextSiblingItem(first);
+        QCOMPARE(tree->GetItemText(first), box);
+        QCOMPARE(tree->GetItemText(tree->GetChildItem(first)), QString("box.mbox(3)"));
+        QCOMPARE(tree->GetItemText(tree->GetChildItem(second)), QString("none.mbox(0)"));
+        QCOMPARE(tree->GetItemData(tree->GetChildItem(second)), quintptr(2));
+        QCOMPARE(frame.m_mailboxes.size(), size_t(2));
+        QCOMPARE(frame.m_nMailboxCount, 2);
+        QCOMPARE(TheApp().m_strCurrentFile, empty);
+        const QStringList out = Output(frame);
+        QCOMPARE(out.mid(out.size() - 2), QStringList({"Loading Snapshot. ", "Loading snapshot process completed."}));
+        QCOMPARE(f.Messages(), QStringList({"Loading snapshot process completed."}));
+
+        // The loaded mailbox lists like a scanned one.
+        QCOMPARE(ClickNode(frame, tree->GetChildItem(first)), 1);
+        WaitIdle(frame);
+        QCOMPARE(frame.m_pMessageList->GetItemCount(), 3);
+    }
+
+    void snapshotSaveWithEmptyTreeAndCancelledLoad() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        frame.OnCommand(tallow::cmd::ID_SNAPSHOT_SAVE);
+        QCOMPARE(f.Messages(), QStringList({"Please select file to recover data."}));
+        AddMailbox(frame, WriteMailbox(m_dir, "keep.mbox", ThreeMessages()));
+        frame.OnCommand(tallow::cmd::ID_SNAPSHOT_LOAD);  // cancelled: nothing changes
+        QCOMPARE(frame.m_mailboxes.size(), size_t(1));
+        QCOMPARE(frame.m_pMailboxTree->GetCount(), 2);
+        QVERIFY(!frame.IsBusy());
+    }
+};
+
+TALLOW_SHELL_TEST_MAIN(WorkersTest)
+#include "WorkersTest.moc"
