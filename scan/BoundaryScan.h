@@ -21,6 +21,7 @@
 #include <new>
 #include <string_view>
 
+#include "scan/LineBreakSearch.h"
 #include "scan/MailboxFile.h"
 
 namespace tallow {
@@ -145,24 +146,20 @@ public:
                 file.m_offsets.push_back(0);
             }
 
-            // The needle starts one byte after the tested position p in [a, b).
-            const char* const base = buffer;
+            // Positions p in [a, b) whose whole window lies in the bytes read.
             size_t regionEnd = std::min<size_t>(static_cast<size_t>(needEnd - a), have);
             if (readOnlyZeros)  // only windows that start in the kept bytes can match
                 regionEnd = std::min(regionEnd, keep + overlap);
-            size_t from = 1;
-            while (from + needle.size() <= regionEnd) {
-                const void* hit = ::memmem(base + from, regionEnd - from, needle.data(), needle.size());
-                if (!hit)
-                    break;
-                const size_t f = static_cast<size_t>(static_cast<const char*>(hit) - base);
-                const char before = base[f - 1];
-                if (before == '\n' || (crStartsLine && before == '\r')) {
-                    const uint64_t p = a + f - 1;
-                    progress.Through(p);
-                    onBoundary(p);
+            const size_t window = overlap + 1;
+            if (regionEnd >= window) {
+                const size_t count = regionEnd - window + 1;
+                for (size_t p = FindBreakFollowedBy(buffer, count, needle[0], crStartsLine); p < count;
+                     p += 1 + FindBreakFollowedBy(buffer + p + 1, count - p - 1, needle[0], crStartsLine)) {
+                    if (std::memcmp(buffer + p + 2, needle.data() + 1, needle.size() - 1) == 0) {
+                        progress.Through(a + p);
+                        onBoundary(a + p);
+                    }
                 }
-                from = f + 1;
             }
             progress.Through(b - 1);
             a = b;
