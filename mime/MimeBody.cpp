@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "mime/DelimiterIndex.h"
 #include "mime/MimeCodeBase.h"
 #include "mime/MimeRegistry.h"
 
@@ -29,11 +30,13 @@ void CMimeBody::Clear() {
 }
 
 int64_t CMimeBody::Load(const char* data, uint64_t length) {
-  return LoadPart(data, length, 0, true);
+  DelimiterIndex delimiters(data, length);
+  return LoadPart(data, length, 0, true, delimiters);
 }
 
 int64_t CMimeBody::LoadStructure(const char* data, uint64_t length) {
-  return LoadPart(data, length, 0, false);
+  DelimiterIndex delimiters(data, length);
+  return LoadPart(data, length, 0, false, delimiters);
 }
 
 int64_t CMimeBody::DecodeContent(const char* begin, uint64_t size) {
@@ -51,7 +54,8 @@ int64_t CMimeBody::DecodeContent(const char* begin, uint64_t size) {
   return n;
 }
 
-int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool decodeContent) {
+int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool decodeContent,
+                            DelimiterIndex& delimiters) {
   const int64_t headerLength = CMimeHeader::Load(data, length);
   if (headerLength == 0) return 0;
   m_pContent.reset();
@@ -61,14 +65,13 @@ int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool d
   const char* const bodyStart = data + headerLength;
   const char* contentEnd = end;
   const char* firstDelimiter = nullptr;
-  std::string delimiter;
-  if (MediaTypeIndex() == kMediaMultipart && !Boundary().empty()) {
-    delimiter = "\r\n--";
-    delimiter += Boundary();
+  const std::string_view boundary = Boundary();
+  const size_t delimiterLength = 4 + boundary.size();  // "\r\n--" + boundary
+  if (MediaTypeIndex() == kMediaMultipart && !boundary.empty()) {
     // From two bytes back, so a delimiter right after the blank line is found
     // through the blank line's own CR LF.
     const char* from = bodyStart - data >= 2 ? bodyStart - 2 : data;
-    firstDelimiter = Find(from, end, delimiter);
+    firstDelimiter = delimiters.Find(from, end, boundary);
     if (firstDelimiter) contentEnd = firstDelimiter + 2;
   }
 
@@ -85,11 +88,11 @@ int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool d
     const char* lineEnd = Find(p + 2, end, "\r\n");
     if (!lineEnd) break;
     const char* partStart = lineEnd + 2;
-    const char* afterDelimiter = p + delimiter.size();
+    const char* afterDelimiter = p + delimiterLength;
     if (afterDelimiter + 1 < end && afterDelimiter[0] == '-' && afterDelimiter[1] == '-') {
       return partStart - data;  // close delimiter; the epilogue is not kept
     }
-    const char* next = Find(partStart, end, delimiter);
+    const char* next = delimiters.Find(partStart, end, boundary);
     const char* partEnd = next ? next : end;
     const auto partLength = static_cast<uint64_t>(partEnd - partStart);
 
@@ -101,7 +104,7 @@ int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool d
     } else {
       child = std::make_unique<CMimeBody>();  // what every main type maps to
     }
-    child->LoadPart(partStart, partLength, depth + 1, decodeContent);
+    child->LoadPart(partStart, partLength, depth + 1, decodeContent, delimiters);
     m_children.push_back(std::move(child));
     p = next;
   }

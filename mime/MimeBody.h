@@ -15,6 +15,8 @@ namespace tallow::mime {
 // children, so hostile nesting cannot exhaust the stack.
 inline constexpr int kMaxMimeDepth = 1000;
 
+class DelimiterIndex;
+
 class CMimeBody : public CMimeHeader {
  public:
   CMimeBody() = default;
@@ -53,7 +55,8 @@ class CMimeBody : public CMimeHeader {
   size_t CollectLeafParts(std::vector<const CMimeBody*>& list) const;
 
  private:
-  int64_t LoadPart(const char* data, uint64_t length, int depth, bool decodeContent);
+  int64_t LoadPart(const char* data, uint64_t length, int depth, bool decodeContent,
+                   DelimiterIndex& delimiters);
   int64_t DecodeContent(const char* begin, uint64_t size);
 
   std::unique_ptr<char[]> m_pContent;

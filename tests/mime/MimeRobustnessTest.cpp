@@ -31,15 +31,19 @@ std::unique_ptr<Parsed> LoadExact(const std::string& bytes, bool structureOnly =
   return p;
 }
 
-std::string NestedMultiparts(int levels) {
-  std::string head, tail;
+std::string NestedMultiparts(int levels, std::string_view payload = "x") {
+  std::string m;
+  std::vector<std::string> closes;
   for (int i = 0; i < levels; ++i) {
     // Same-width names: no boundary is a prefix of another.
-    const std::string b = "b" + std::to_string(100000 + i);
-    head += "Content-Type: multipart/mixed; boundary=" + b + "\r\n\r\n--" + b + "\r\n";
-    tail = "\r\n--" + b + "--\r\n" + tail;
+    const std::string b = std::to_string(100000 + i);
+    m.append("Content-Type: multipart/mixed; boundary=").append(b);
+    m.append("\r\n\r\n--").append(b).append("\r\n");
+    closes.push_back(std::string("\r\n--").append(b).append("--\r\n"));
   }
-  return head + "Content-Type: text/plain; name=deep.txt\r\n\r\nx" + tail;
+  m.append("Content-Type: text/plain; name=deep.txt\r\n\r\n").append(payload);
+  for (auto it = closes.rbegin(); it != closes.rend(); ++it) m.append(*it);
+  return m;
 }
 
 int Depth(const CMimeBody& body) {
@@ -57,6 +61,19 @@ TEST(MimeRobustness, NestingStopsAtTheDepthBound) {
     p->msg.CollectLeafParts(leaves);
     EXPECT_EQ(leaves.size(), levels == kMaxMimeDepth ? 1u : 0u) << levels;
   }
+}
+
+TEST(MimeRobustness, DeepNestingAroundALargePartIsNotScannedPerLevel) {
+  std::string payload;
+  while (payload.size() < (8u << 20)) payload += std::string(76, 'A') + "\r\n";
+  const std::string m = NestedMultiparts(kMaxMimeDepth, payload);
+  const auto start = std::chrono::steady_clock::now();
+  CMimeMessage msg;
+  msg.LoadStructure(m.data(), m.size());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(Depth(msg), kMaxMimeDepth);
+  EXPECT_LT(seconds, 3.0);  // a search per level over 8 MB would be 8 GB of reading
 }
 
 TEST(MimeRobustness, LargeBase64AttachmentIsLinear) {
