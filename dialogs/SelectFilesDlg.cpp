@@ -80,7 +80,7 @@ private:
 };
 
 constexpr int kAddChunk = 256;          // paths checked per hand-over
-constexpr int kSearchBatch = 2000;      // rows per hand-over at most
+constexpr int kSearchBatch = 1000;      // rows per hand-over at most
 constexpr auto kSearchBatchAge = std::chrono::milliseconds(60);
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "tests/app/ShellTestMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QSet>
@@ -302,6 +304,37 @@ private slots:
         QVERIFY(visibleAfterOk);
         QVERIFY(dlg->ListedPaths().size() < 5000);
         QCOMPARE(TheApp().m_selectedFiles, dlg->ListedPaths());
+    }
+
+    // A search over 100,000 files keeps the dialog responsive: the longest
+    // gap between two ticks of a 10 ms timer stays short. Opt-in (slow to
+    // set up): TALLOW_SEARCH_100K=1.
+    void searchOfManyFilesStaysResponsive() {
+        if (qEnvironmentVariableIsEmpty("TALLOW_SEARCH_100K")) QSKIP("set TALLOW_SEARCH_100K=1 to run");
+        const QString root = dir.filePath("huge");
+        for (int d = 0; d < 100; ++d) {
+            const QString sub = root + QStringLiteral("/d%1/e%2").arg(d / 10).arg(d);
+            QDir().mkpath(sub);
+            for (int f = 0; f < 1000; ++f) QFile(sub + QStringLiteral("/f%1").arg(f)).open(QIODevice::WriteOnly);
+        }
+        QElapsedTimer clock;
+        qint64 lastTick = 0, longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            const qint64 now = clock.elapsed();
+            longestGap = std::max(longestGap, now - lastTick);
+            lastTick = now;
+        });
+        prompts.folders.push_back(root);
+        clock.start();
+        ticker.start();
+        dlg->OnSearchFile();
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->HasWorker(), 120000);
+        const qint64 total = clock.elapsed();
+        QCOMPARE(dlg->FileList()->topLevelItemCount(), 100000);
+        qInfo("100,000 files: %lld ms in all, longest UI gap %lld ms", total, longestGap);
+        QVERIFY(longestGap < 250);
     }
 
     void cancelDuringAddFilesWaitsForTheWorker() {
