@@ -28,8 +28,9 @@ CommandRunner SetUpListCommand(CLI::App& app, const GlobalOptions& options)
         }
         MailboxFile& file = *entry.pFile;
         const uint64_t count = MessageCount(file.m_offsets);
+        MessageLister lister;
         for (uint64_t i = 0; i < count; ++i) {
-            const MessageRow row = ListMessageRow(file, i, entry.bIsImm);
+            const MessageRow row = lister.Row(file, i, entry.bIsImm);
             JsonLine line;
             line.Add("item", row.item)
                 .Add("to", row.summary.To)

@@ -5,43 +5,32 @@
 namespace tallow {
 
 bool HasCrLfBeforeNul(std::string_view bytes) {
-    const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
-    const size_t end = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes.data())
-                           : bytes.size();
-    return memmem(bytes.data(), end, "\r\n", 2) != nullptr;
-}
-
-namespace {
-
-size_t CountBareLf(std::string_view bytes) {
-    size_t count = 0;
+    // Mailboxes are mostly bare LF: one memchr pass for CR finds no pair
+    // fastest. A pair counts only when no 0 byte comes before it.
     const char* data = bytes.data();
     const char* end = data + bytes.size();
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
-        if (p == data || p[-1] != '\r') ++count;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p) {
+        if (p + 1 < end && p[1] == '\n') return std::memchr(data, '\0', p - data) == nullptr;
     }
-    return count;
+    return false;
 }
-
-}  // namespace
 
 bool InsertCrBeforeBareLf(std::string& bytes) {
-    const size_t bare = CountBareLf(bytes);
-    if (bare == 0) return false;
-    std::string out;
-    out.resize(bytes.size() + bare);
     const char* data = bytes.data();
     const char* end = data + bytes.size();
-    char* o = out.data();
+    std::string out;
     const char* chunk = data;
+    bool inserted = false;
     for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
         if (p != data && p[-1] == '\r') continue;
-        std::memcpy(o, chunk, p - chunk);
-        o += p - chunk;
-        *o++ = '\r';
+        if (out.empty()) out.reserve(bytes.size() + bytes.size() / 16 + 16);
+        out.append(chunk, p - chunk);
+        out.push_back('\r');
+        inserted = true;
         chunk = p;  // the LF itself starts the next chunk
     }
-    std::memcpy(o, chunk, end - chunk);
+    if (!inserted) return false;
+    out.append(chunk, end - chunk);
     bytes.swap(out);
     return true;
 }

@@ -20,10 +20,23 @@ struct MessageRow {
 // before it) or an index outside the table gives no bytes.
 std::string ReadMessageBytes(const MailboxFile& file, uint64_t index);
 
-// Reads message `index`, collects its ".imm" attachment references, extracts
-// the summary and, for ".imm" mailboxes, fills an empty From, Subject or To
-// from the raw scanners. Every message gets its row; nothing is written to
-// disk. `file.m_attachmentPaths` is empty afterwards.
+// Lists the messages of one mailbox, keeping its read and rewrite buffers
+// from one message to the next (memory stays bounded by the largest message).
+class MessageLister {
+public:
+    // Reads message `index`, collects its ".imm" attachment references,
+    // extracts the summary and, for ".imm" mailboxes, fills an empty From,
+    // Subject or To from the raw scanners. Every message gets its row;
+    // nothing is written to disk. `file.m_attachmentPaths` is empty afterwards.
+    MessageRow Row(MailboxFile& file, uint64_t index, bool bIsImm);
+
+private:
+    std::string m_raw;
+    std::string m_scratch;
+};
+
+// One row with buffers of its own (see MessageLister::Row).
 MessageRow ListMessageRow(MailboxFile& file, uint64_t index, bool bIsImm);
+
 
 }  // namespace tallow

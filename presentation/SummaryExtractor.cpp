@@ -1,5 +1,7 @@
 #include "presentation/SummaryExtractor.h"
 
+#include <cstring>
+
 #include "mime/MimeMessage.h"
 #include "presentation/LineEnds.h"
 
@@ -18,7 +20,73 @@ void FillFields(const mime::CMimeHeader& header, MessageSummary& summary) {
     summary.Date = FieldText(header, "Date");
 }
 
+// The summary of bytes that already have their final line ends, after the
+// leading CR LF of a message read from the break before its "From " line.
+MessageSummary SummarizeParsed(std::string_view bytes) {
+    if (bytes.size() >= 2 && bytes[0] == '\r' && bytes[1] == '\n') bytes.remove_prefix(2);
+    MessageSummary summary;
+    // The flag needs the leaf parts' headers, never their decoded content.
+    mime::CMimeMessage message;
+    message.LoadStructure(bytes.data(), bytes.size());
+    FillFields(message, summary);
+    std::vector<const mime::CMimeBody*> leaves;
+    message.CollectLeafParts(leaves);
+    for (const mime::CMimeBody* part : leaves) {
+        if (part->IsAttachment()) {
+            summary.hasAttachments = 1;
+            break;
+        }
+    }
+    return summary;
+}
+
+// Inserting CRs before bare LFs is local: each insertion depends on the byte
+// before the LF only. So the rewritten bytes of a prefix are a prefix of the
+// rewritten message, and a header that ends inside it parses the same.
+void AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out) {
+    const char* data = in.data();
+    const char* end = data + in.size();
+    const char* chunk = data;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
+        const bool paired = (p == data) ? afterCr : p[-1] == '\r';
+        if (paired) continue;
+        out.append(chunk, p - chunk);
+        out.push_back('\r');
+        chunk = p;
+    }
+    out.append(chunk, end - chunk);
+}
+
 }  // namespace
+
+MessageSummary SummarizeUnixMessage(std::string_view message, std::string& scratch) {
+    if (HasCrLfBeforeNul(message)) return SummarizeParsed(message);
+
+    // No CR LF: the message is read with CR LF line ends. The header ends at
+    // the first empty line at the latest ("\n\n" becomes CR LF CR LF), and
+    // that bare LF also means the rewrite is the CR-before-LF pass.
+    const size_t blank = message.find("\n\n");
+    if (blank != std::string_view::npos) {
+        scratch.clear();
+        AppendCrBeforeBareLf(message.substr(0, blank + 2), false, scratch);
+        std::string_view head(scratch);
+        if (head.size() >= 2 && head[0] == '\r' && head[1] == '\n') head.remove_prefix(2);
+        mime::CMimeHeader header;
+        header.Load(head.data(), head.size());
+        if (header.MediaTypeIndex() != mime::kMediaMultipart) {
+            // A part that is not multipart is its own only leaf.
+            MessageSummary summary;
+            FillFields(header, summary);
+            summary.hasAttachments = header.IsAttachment() ? 1 : 0;
+            return summary;
+        }
+        AppendCrBeforeBareLf(message.substr(blank + 2), true, scratch);
+        return SummarizeParsed(scratch);
+    }
+    scratch.assign(message);
+    NormalizeLineEnds(scratch);
+    return SummarizeParsed(scratch);
+}
 
 MessageSummary ExtractMessageSummary(std::string& buffer, bool bIsImm,
                                      const std::vector<std::u16string>& attachmentPaths) {
@@ -41,19 +109,7 @@ MessageSummary ExtractMessageSummary(std::string& buffer, bool bIsImm,
         return summary;
     }
 
-    // The flag needs the leaf parts' headers, never their decoded content.
-    mime::CMimeMessage message;
-    message.LoadStructure(data, length);
-    FillFields(message, summary);
-    std::vector<const mime::CMimeBody*> leaves;
-    message.CollectLeafParts(leaves);
-    for (const mime::CMimeBody* part : leaves) {
-        if (part->IsAttachment()) {
-            summary.hasAttachments = 1;
-            break;
-        }
-    }
-    return summary;
+    return SummarizeParsed(buffer);
 }
 
 }  // namespace tallow

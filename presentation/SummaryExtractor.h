@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "presentation/MessageSummary.h"
@@ -16,5 +17,12 @@ namespace tallow {
 // from the leaf parts of the MIME tree. Folded values keep their CR LF.
 MessageSummary ExtractMessageSummary(std::string& buffer, bool bIsImm,
                                      const std::vector<std::u16string>& attachmentPaths);
+
+// The same summary for a Unix-mailbox message, without handing back the
+// rewritten bytes: CR LF messages are parsed where they lie, and a bare-LF
+// message is rewritten only as far as its header when its top-level type is
+// not multipart. `scratch` holds rewritten bytes between calls, so a listing
+// allocates once for its largest message.
+MessageSummary SummarizeUnixMessage(std::string_view message, std::string& scratch);
 
 }  // namespace tallow

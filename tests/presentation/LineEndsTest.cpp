@@ -30,6 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineEndCase{"NoBreaks", "abc", "abc"},
         LineEndCase{"BareLf", "a\nb\n", "a\r\nb\r\n"},
         LineEndCase{"LeadingLf", "\nFrom x\n", "\r\nFrom x\r\n"},
+        LineEndCase{"OnlyLeadingLf", "\nabc", "\r\nabc"},
         // Existing pairs stay; only bare LFs gain a CR.
         LineEndCase{"Mixed", "a\r\nb\nc\r", "a\r\nb\r\nc\r"},
         // Nothing to insert before LFs: the second pass puts a LF after every CR.

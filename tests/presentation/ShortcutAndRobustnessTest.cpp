@@ -65,28 +65,40 @@ std::string RandomMessage(std::mt19937& rng) {
         const std::string close = "--" + b + "--\n";
         return body + (rng() % 3 == 0 ? "" : close) + pick({"", "epilogue\n"});
     };
-    std::string m = "\nFrom x@y Mon Jan  1 10:00:00 2024\nTo: t\nSubject: =?UTF-8?B?w6k=?=\nFrom: f\n" + part(0);
+    std::string m = std::string(rng() % 2 ? "\n" : "") +
+                    "From x@y Mon Jan  1 10:00:00 2024\nTo: t\nSubject: =?UTF-8?B?w6k=?=\n" +
+                    pick({"From: f\n", " folded start\n", "Subject: second\n", "\r"}) + part(0);
     if (rng() % 2) {
         std::string crlf;
         for (char c : m) crlf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
         m.swap(crlf);
     }
-    if (rng() % 4 == 0) m.resize(rng() % (m.size() + 1));
+    // Damage: a CR LF pair, a lone CR, a 0 byte or a cut at a random place.
+    switch (rng() % 8) {
+        case 0: m.insert(rng() % (m.size() + 1), "\r\n"); break;
+        case 1: m.insert(rng() % (m.size() + 1), "\r"); break;
+        case 2: m.insert(rng() % (m.size() + 1), std::string(1, '\0')); break;
+        case 3: m.resize(rng() % (m.size() + 1)); break;
+        default: break;
+    }
     return m;
 }
 
 TEST(Shortcut, SummaryEqualsTheFullParseOnVariedMessages) {
     std::mt19937 rng(12345);
     int withAttachments = 0;
-    for (int i = 0; i < 3000; ++i) {
+    std::string scratch;
+    for (int i = 0; i < 4000; ++i) {
         const std::string message = RandomMessage(rng);
         std::string buffer = message;
+        const MessageSummary reference = FullParseSummary(message);
         const MessageSummary fast = tallow::ExtractMessageSummary(buffer, false, {});
-        ASSERT_EQ(fast, FullParseSummary(message)) << "message " << i << ":\n" << message;
+        ASSERT_EQ(fast, reference) << "message " << i << ":\n" << message;
+        ASSERT_EQ(tallow::SummarizeUnixMessage(message, scratch), reference) << "message " << i << ":\n" << message;
         withAttachments += fast.hasAttachments;
     }
     EXPECT_GT(withAttachments, 300);  // both outcomes are exercised
-    EXPECT_LT(withAttachments, 2700);
+    EXPECT_LT(withAttachments, 3600);
 }
 
 MessageSummary Summarize(std::string bytes) { return tallow::ExtractMessageSummary(bytes, false, {}); }
