@@ -25,6 +25,7 @@ CTallowFenwickProjApp& TheApp() {
 }
 
 bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths) {
+    tallow::testhook::InstallHookPrompts();
     if (m_bAnotherInstanceRunning) {
         tallow::ui::MessageBoxes().Show(nullptr,
                                         QStringLiteral("Another instance of application is already running"),

@@ -271,9 +271,7 @@ bool StartTestHook(CMainFrame& frame) {
     const QString path = qEnvironmentVariable("TALLOW_TEST_HOOK");
     if (path.isEmpty()) return false;
     RegisterBuiltins();
-    static ui::ScriptedPrompts prompts;
-    g_prompts = &prompts;
-    prompts.InstallAll();
+    InstallHookPrompts();
 
     QFile::remove(path);
     auto* server = new QLocalServer(&frame);
@@ -289,5 +287,28 @@ bool StartTestHook(CMainFrame& frame) {
 }
 
 ui::ScriptedPrompts* HookPrompts() { return g_prompts; }
+
+namespace {
+// Scripted answers that also tell the script's log what was asked.
+class EchoingPrompts : public ui::ScriptedPrompts {
+public:
+    ui::Answer Show(QWidget* owner, const QString& text, const QString& caption, ui::Buttons buttons,
+                    ui::Icon icon) override {
+        qInfo("prompt message: %s", qPrintable(text));
+        return ScriptedPrompts::Show(owner, text, caption, buttons, icon);
+    }
+    bool OpenUrl(const QString& url) override {
+        qInfo("prompt url: %s", qPrintable(url));
+        return ScriptedPrompts::OpenUrl(url);
+    }
+};
+}  // namespace
+
+void InstallHookPrompts() {
+    if (g_prompts || qEnvironmentVariableIsEmpty("TALLOW_TEST_HOOK")) return;
+    static EchoingPrompts prompts;
+    g_prompts = &prompts;
+    prompts.InstallAll();
+}
 
 }  // namespace tallow::testhook

@@ -64,5 +64,9 @@ bool StartTestHook(CMainFrame& frame);
 
 // The scripted prompts the hook installed (null while the hook is off).
 ui::ScriptedPrompts* HookPrompts();
+// With TALLOW_TEST_HOOK set: installs the scripted prompts (each prompt is
+// also echoed to standard error as "prompt <kind>: <text>"). Called first
+// thing at start-up, so even a refused start never opens a real box.
+void InstallHookPrompts();
 
 }  // namespace tallow::testhook
