@@ -3,6 +3,7 @@
 //   select-dialog                  -> ok {"visible":..,"running":..,"status":..,"temp":..,"rows":[..]}
 //   select-dialog-click <button>   add|search|remove|remove-all|stop|browse|ok|cancel
 //   select-dialog-temp <folder>    puts a folder into the temporary-folder field
+//   select-dialog-screenshot <png> grabs the dialog
 //   tree-nodes                     -> ok [{"text":..,"depth":..,"data":..,"state":..,"expanded":..}, ...]
 //   tree-click <text>              a left click on the label of the first node with that text
 #include "app/MainFrame.h"
@@ -66,6 +67,13 @@ QString DialogTemp(CMainFrame&, const Request& request) {
     return QStringLiteral("ok");
 }
 
+QString DialogScreenshot(CMainFrame&, const Request& request) {
+    CSelectFilesDlg* dlg = g_selectFilesDlg;
+    if (!dlg || !dlg->isVisible()) return QStringLiteral("error the dialog is not shown");
+    const QString path = request.rest.trimmed();
+    return dlg->grab().save(path, "PNG") ? QStringLiteral("ok") : QStringLiteral("error cannot write ") + path;
+}
+
 int Depth(QTreeWidgetItem* item) {
     int depth = 0;
     for (QTreeWidgetItem* up = item->parent(); up; up = up->parent()) ++depth;
@@ -124,6 +132,7 @@ const bool registered = [] {
     tallow::testhook::RegisterTestCommand(QStringLiteral("select-dialog"), DialogState);
     tallow::testhook::RegisterTestCommand(QStringLiteral("select-dialog-click"), DialogClick);
     tallow::testhook::RegisterTestCommand(QStringLiteral("select-dialog-temp"), DialogTemp);
+    tallow::testhook::RegisterTestCommand(QStringLiteral("select-dialog-screenshot"), DialogScreenshot);
     tallow::testhook::RegisterTestCommand(QStringLiteral("tree-nodes"), TreeNodes);
     tallow::testhook::RegisterTestCommand(QStringLiteral("tree-click"), TreeClick);
     return true;
