@@ -45,8 +45,13 @@ bool MailboxFile::ScanMimeVersion(const std::u16string& path)
     return true;
 }
 
-bool MailboxFile::IsHeaderStart(uint64_t pos, const std::u16string& /*path*/)
+bool MailboxFile::IsHeaderStart(uint64_t pos, const std::u16string& path)
 {
+    if (!IsOpen()) {
+        // Called on its own: read the file by its path.
+        MailboxFile byPath;
+        return byPath.Open(path) && byPath.IsHeaderStart(pos, path);
+    }
     // Lines end at LF. The first line is the empty rest of the line before
     // "MIME-Version: 1.0" (pos is its LF), the second that line, then eight more.
     // A CR before the LF never affects a prefix test, so bytes are compared as read.
@@ -116,8 +121,12 @@ void MailboxFile::RecordCrLfPairsBelow(uint64_t end)
     m_crlfKnownEnd = end;
 }
 
-uint64_t MailboxFile::FindHeaderStart(uint64_t pos, const std::u16string& /*path*/)
+uint64_t MailboxFile::FindHeaderStart(uint64_t pos, const std::u16string& path)
 {
+    if (!IsOpen()) {
+        MailboxFile byPath;
+        return byPath.Open(path) ? byPath.FindHeaderStart(pos, path) : pos;
+    }
     // Walks the CR LF pairs above pos from the nearest up, at most ten, and
     // stops once To, From and Subject lines have all been seen right after a
     // pair. The pairs come from a record kept across candidates, which gives

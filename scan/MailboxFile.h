@@ -55,7 +55,8 @@ public:
     // The "From " boundary scan: appends to m_offsets, always true.
     bool ScanFromLines();
     // The ".imm" boundary scan ("MIME-Version: 1.0" lines), always true.
-    // The checks read this object's own descriptor; path names the same file.
+    // The checks read through this object's descriptor, so they cannot fail to
+    // open the file a second time; a closed object opens path for the check.
     bool ScanMimeVersion(const std::u16string& path);
     // Forward check: does a "Subject:", "To:" or "From:" line start within the
     // ten lines read from the LF at pos?
