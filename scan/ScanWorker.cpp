@@ -30,7 +30,12 @@ void ScanOneFile(ScanWorkerHost& host, const std::u16string& path) {
     // The entry is registered before the file is opened, so a file that
     // cannot be opened still has its entry (with an empty table).
     MailboxFile* mailbox = host.RegisterMailbox(std::move(file), path, bIsImm, bHasAttachmentsDir);
-    if (!mailbox || !mailbox->Open(path)) return;
+    if (!mailbox) return;
+    // A Stop that came after this file's busy-flag test but before the file
+    // was current found no run flag to clear; clear it now so the scan ends
+    // at once with a partial count instead of reading the whole file.
+    if (!host.IsProcessRunning()) mailbox->m_bRun = 0;
+    if (!mailbox->Open(path)) return;
 
     host.AddOutputLine(kProcessingFilePrefix + path);
     if (bIsImm)

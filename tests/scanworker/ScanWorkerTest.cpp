@@ -64,6 +64,7 @@ public:
     int stopInFile = -1;
     uint64_t stopAtPerMille = 0;
     size_t scanBufferSize = 0;  // small buffers let a Stop land mid-file
+    size_t stopAtNode = 0;      // Stop as this node (1-based) is inserted
     std::mutex lock;
 
     bool IsProcessRunning() override { return running.load(); }
@@ -86,6 +87,7 @@ public:
                                     int image) override {
         std::lock_guard g(lock);
         nodes.push_back({parent, text, image});
+        if (nodes.size() == stopAtNode) Stop();
         return nodes.size();
     }
     void SetNodeData(ScanWorkerHost::Node n, std::uint32_t d) override { std::lock_guard g(lock); nodes.at(n - 1).data = d; }
@@ -250,6 +252,22 @@ TEST_F(ScanWorkerTest, StopDuringSecondOfThreeFiles) {
     EXPECT_EQ(host.lines.back(), tallow::kScanCompletedText);
     EXPECT_EQ(host.boxes.size(), 1u);
     EXPECT_TRUE(host.selected.empty());
+}
+
+// Stop between the busy-flag test and the moment the file becomes current:
+// the file in hand still ends at once instead of being read to the end.
+TEST_F(ScanWorkerTest, StopBeforeTheFileIsCurrentEndsItsScanAtOnce) {
+    RecordingHost host;
+    host.selected = {Write("a.mbox", Messages(2)), Write("b.mbox", Messages(400)),
+                     Write("c.mbox", Messages(2))};
+    host.stopAtNode = 3;  // b's root node
+    tallow::ScanWorker(host);
+    ASSERT_EQ(host.nodes.size(), 4u);
+    const std::u16string text = host.nodes[3].text;
+    ASSERT_EQ(text.rfind(u"b.mbox(", 0), 0u);
+    EXPECT_NE(text, u"b.mbox(400)");
+    EXPECT_EQ(host.entries.size(), 2u);
+    EXPECT_EQ(host.boxes.size(), 1u);
 }
 
 // The worker on its own thread, stopped from another one as the UI would.
