@@ -75,6 +75,8 @@ def main(binary, outdir):
             prompts = v.json("prompts")
             assert prompts[-1]["text"] == "Click on emails items to see preview.", prompts
             v.ok("grab-widget %s list" % os.path.join(outdir, "e2e-views-list.png"))
+            # The browser starts 125 pixels down the "File Viewer" tab: give the pane room.
+            v.ok("dock-size 220 430")
 
             text, header = wait_preview(v, 1)
             assert "Rendered heading" in text and "PLAIN ALTERNATIVE" not in text, text
