@@ -95,6 +95,8 @@ int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool d
     const char* next = delimiters.Find(partStart, end, boundary);
     const char* partEnd = next ? next : end;
     const auto partLength = static_cast<uint64_t>(partEnd - partStart);
+    p = next;
+    if (m_children.size() >= kMaxMimeChildren) continue;
 
     std::unique_ptr<CMimeBody> child;
     if (registry.HasBodyPartTypes()) {
@@ -106,7 +108,6 @@ int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool d
     }
     child->LoadPart(partStart, partLength, depth + 1, decodeContent, delimiters);
     m_children.push_back(std::move(child));
-    p = next;
   }
   return static_cast<int64_t>(length);
 }

@@ -15,6 +15,11 @@ namespace tallow::mime {
 // children, so hostile nesting cannot exhaust the stack.
 inline constexpr int kMaxMimeDepth = 1000;
 
+// A multipart part keeps at most this many children; the parts after them
+// are read past (the bytes consumed stay the same) but not kept, for the
+// same reason as kMaxHeaderFields.
+inline constexpr size_t kMaxMimeChildren = 10000;
+
 class DelimiterIndex;
 
 class CMimeBody : public CMimeHeader {

@@ -16,7 +16,7 @@ int64_t CMimeHeader::Load(const char* data, uint64_t length) {
     HeaderField field;
     const uint64_t used = field.Load(data + pos, length - pos);
     if (used == 0) return 0;
-    m_fields.push_back(std::move(field));
+    if (m_fields.size() < kMaxHeaderFields) m_fields.push_back(std::move(field));
     pos += used;
   }
 }

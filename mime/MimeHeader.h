@@ -23,6 +23,11 @@ enum MediaType : int {
   kMediaOther = 7,
 };
 
+// A header keeps at most this many fields; later ones are read past (the
+// header's length stays the same) but not kept, so a hostile header of
+// millions of tiny lines cannot turn a few megabytes into gigabytes.
+inline constexpr size_t kMaxHeaderFields = 10000;
+
 class CMimeHeader {
  public:
   CMimeHeader() = default;
@@ -37,7 +42,7 @@ class CMimeHeader {
   // Appends the fields parsed from `data`. Returns the header length with its
   // blank line (or the position of a 0 byte / the end of the data that ends
   // it early), or 0 when a field has no closing CR LF; the fields parsed
-  // before such a failure stay.
+  // before such a failure stay. Fields past kMaxHeaderFields are not kept.
   virtual int64_t Load(const char* data, uint64_t length);
 
   const std::vector<HeaderField>& Fields() const { return m_fields; }

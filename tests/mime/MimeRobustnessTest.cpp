@@ -147,13 +147,24 @@ TEST(MimeRobustness, PathologicalHeadersFinish) {
   EXPECT_LT(seconds, 20.0);
 }
 
-TEST(MimeRobustness, ManyDelimitersAcrossManyParts) {
-  // 100,000 empty parts: one pass over the body, not one per part.
+TEST(MimeRobustness, BreadthIsCappedWithoutChangingTheExtent) {
+  // 100,000 empty parts: one pass over the body, and only the first
+  // kMaxMimeChildren are kept.
   std::string m = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
   for (int i = 0; i < 100000; ++i) m += "--b\r\n\r\n\r\n";
-  m += "--b--\r\n";
+  m += "--b--\r\nepilogue";
   auto p = LoadExact(m);
-  EXPECT_EQ(p->msg.Children().size(), 100000u);
+  EXPECT_EQ(p->msg.Children().size(), kMaxMimeChildren);
+  EXPECT_EQ(p->result, static_cast<int64_t>(m.size() - 8));  // through the close line
+
+  std::string h = "Subject: first\r\n";
+  for (int i = 0; i < 20000; ++i) h += "a:\r\n";
+  h += "X-Late: y\r\n\r\nbody";
+  CMimeHeader header;
+  EXPECT_EQ(header.Load(h.data(), h.size()), static_cast<int64_t>(h.size() - 4));
+  EXPECT_EQ(header.Fields().size(), kMaxHeaderFields);
+  EXPECT_NE(header.FindField("Subject"), nullptr);
+  EXPECT_EQ(header.FindField("X-Late"), nullptr);
 }
 
 TEST(MimeRobustness, MutatedMessagesNeverReadOutOfBounds) {
