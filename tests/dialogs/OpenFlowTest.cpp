@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 const QString kCompleted = QStringLiteral(
@@ -101,6 +103,33 @@ private slots:
                                    "Total number of emails found: (0)",
                                    kCompleted};
         QCOMPARE(tail, expected);
+    }
+
+    // Stop while the second of three files starts: it keeps a partial count,
+    // the third is never added, and the completion box still comes.
+    void stopDuringTheSecondOfThreeFiles() {
+        FrameFixture f;
+        const QStringList paths{WriteMailbox(dir.filePath("s1.mbox"), 2), WriteMailbox(dir.filePath("s2.mbox"), 300),
+                                WriteMailbox(dir.filePath("s3.mbox"), 2)};
+        f.prompts.fileSelections.push_back(paths);
+        f.prompts.answers.push_back(tallow::ui::Answer::Yes);
+        CXHtmlTree* tree = f.frame->m_pMailboxTree;
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(tree->model(), &QAbstractItemModel::rowsInserted, this, [&f, tree, once] {
+            if (tree->topLevelItemCount() < 2) return;
+            QObject::disconnect(*once);
+            f.frame->OnStop();
+        });
+        AnswerDialogLater(dir.path(), true);
+        f.frame->OnOpen();
+
+        QTRY_VERIFY_WITH_TIMEOUT(f.Messages().contains(kCompleted), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.frame->IsBusy(), 20000);
+        QVERIFY(f.Messages().contains(QStringLiteral("Are you sure to stop the running process?")));
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        const QString partial = tree->GetItemText(tree->GetChildItem(tree->topLevelItem(1)));
+        QVERIFY2(partial.startsWith("s2.mbox(") && partial != "s2.mbox(300)", qPrintable(partial));
+        QVERIFY(TheApp().m_selectedFiles.isEmpty());
     }
 
     void cancelLeavesEverythingAsItWas() {
