@@ -4,6 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
+began=$(date +%s)
 BUILD=build-asan
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -15,4 +16,4 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:dete
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 start=$(date +%s)
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 900
-echo "check-asan: tests took $(( $(date +%s) - start )) s"
+echo "check-asan: tests took $(( $(date +%s) - start )) s, the whole stage $(( $(date +%s) - began )) s"

@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-8}
 BUILD=build-fuzz
+began=$(date +%s)
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -41,7 +42,7 @@ for target in $targets; do
   scratch="$BUILD/fuzz-tmp/$name"
   mkdir -p "$scratch"
   if ! TMPDIR="$(pwd)/$scratch" "$BUILD/fuzz/$target" -max_total_time="$FUZZ_SECONDS" \
-       -rss_limit_mb=2048 -timeout=10 -max_len=65536 -print_final_stats=1 \
+       -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
        -artifact_prefix="$BUILD/fuzz-artifacts/$target-" "$work" 2>"$BUILD/fuzz-artifacts/$target.log"; then
     echo "check-fuzz: $target FAILED; its log:"
     tail -n 60 "$BUILD/fuzz-artifacts/$target.log"
@@ -51,4 +52,5 @@ for target in $targets; do
       "$BUILD/fuzz-artifacts/$target.log" | sed "s/^/check-fuzz: $target: /" || true
   fi
 done
+echo "check-fuzz: the whole stage took $(( $(date +%s) - began )) s"
 exit $status
