@@ -29,25 +29,35 @@ MessageRow MessageLister::Row(MailboxFile& file, uint64_t index, bool bIsImm) {
         return row;
     }
 
-    // Read into the kept buffer: the extent is clamped to the file's current
-    // size first, so a damaged table cannot make it allocate more.
     const std::vector<uint64_t>& offsets = file.m_offsets;
-    size_t got = 0;
-    if (offsets.size() >= 2 && index < offsets.size() - 1) {
-        const uint64_t begin = offsets[index];
-        const uint64_t end = std::min(offsets[index + 1], file.Length());
-        if (end > begin) {
-            const size_t want = static_cast<size_t>(end - begin);
-            if (m_raw.size() < want) m_raw.resize(want);
-            got = file.ReadAt(begin, m_raw.data(), want);
-        }
-    }
-    row.summary = SummarizeUnixMessage(std::string_view(m_raw.data(), got), m_scratch);
+    std::string_view bytes;
+    if (offsets.size() >= 2 && index < offsets.size() - 1) bytes = Read(file, offsets[index], offsets[index + 1]);
+    row.summary = SummarizeUnixMessage(bytes, m_scratch);
     return row;
 }
 
+std::string_view MessageLister::Read(const MailboxFile& file, uint64_t begin, uint64_t end) {
+    if (end <= begin) return {};
+    const uint64_t windowEnd = m_windowBegin + m_windowLength;
+    if (begin < m_windowBegin || end > windowEnd) {
+        // Refill from `begin`: the whole message and, when it is smaller, the
+        // rest of a read-ahead piece. The file's current size bounds the
+        // allocation, so a damaged table cannot make it grow.
+        const uint64_t length = file.Length();
+        if (begin >= length) return {};
+        const uint64_t want = std::min(std::max<uint64_t>(end - begin, m_readAhead), length - begin);
+        if (m_window.size() < want) m_window.resize(static_cast<size_t>(want));
+        m_windowBegin = begin;
+        m_windowLength = file.ReadAt(begin, m_window.data(), static_cast<size_t>(want));
+    }
+    if (begin < m_windowBegin || begin >= m_windowBegin + m_windowLength) return {};
+    const uint64_t available = m_windowBegin + m_windowLength - begin;
+    return std::string_view(m_window.data() + (begin - m_windowBegin),
+                            static_cast<size_t>(std::min(end - begin, available)));
+}
+
 MessageRow ListMessageRow(MailboxFile& file, uint64_t index, bool bIsImm) {
-    MessageLister lister;
+    MessageLister lister(0);
     return lister.Row(file, index, bIsImm);
 }
 

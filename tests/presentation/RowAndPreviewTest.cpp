@@ -7,6 +7,7 @@
 
 #include "presentation/MessagePreview.h"
 #include "presentation/MessageRow.h"
+#include "presentation/SummaryExtractor.h"
 #include "TempMailbox.h"
 
 using tallow::ListMessageRow;
@@ -50,6 +51,27 @@ TEST(ListRow, ExtentsOutsideTheFileReadNothingOrTheRest) {
     EXPECT_EQ(tallow::ReadMessageBytes(*file, 3), bytes.substr(5));
     EXPECT_EQ(tallow::ReadMessageBytes(*file, 4), "");
     EXPECT_EQ(ListMessageRow(*file, 9, false).summary, tallow::MessageSummary{});
+}
+
+TEST(ListRow, ReadAheadWindowGivesTheSameRows) {
+    TempFolder folder;
+    std::string bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += "\nFrom a Mon Jan  1 10:00:00 2024\nSubject: m" + std::to_string(i) + "\n\n" +
+                 std::string(i * 37, 'x') + "\n";
+    auto file = OpenMailbox(folder, bytes);
+    ASSERT_GE(file->m_offsets.size(), 41u);
+    // Then entries that go backwards, repeat, and run past the end.
+    for (uint64_t extra : {uint64_t{5}, uint64_t{300}, uint64_t{5}, uint64_t{bytes.size() + 500}})
+        file->m_offsets.push_back(extra);
+    for (size_t readAhead : {size_t{0}, size_t{7}, size_t{1000}, tallow::MessageLister::kDefaultReadAhead}) {
+        tallow::MessageLister lister(readAhead);
+        for (uint64_t i = 0; i + 1 < file->m_offsets.size(); ++i) {
+            std::string alone = tallow::ReadMessageBytes(*file, i);
+            const tallow::MessageSummary expected = tallow::ExtractMessageSummary(alone, false, {});
+            EXPECT_EQ(lister.Row(*file, i, false).summary, expected) << readAhead << " " << i;
+        }
+    }
 }
 
 TEST(ListRow, ImmFallsBackToRawScannersAndClearsReferences) {

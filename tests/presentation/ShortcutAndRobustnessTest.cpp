@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -144,14 +145,17 @@ TEST(Robustness, LargeAttachmentScalesLinearly) {
         for (size_t i = 0; i < lines; ++i) m += line + "\n";
         return m + "--b--\n";
     };
+    // Processor time, best of three, so that a busy machine does not count.
     auto timeOf = [&](size_t lines) {
         const std::string m = message(lines);
-        const auto start = std::chrono::steady_clock::now();
+        double best = 1e9;
         for (int i = 0; i < 3; ++i) {
+            const std::clock_t start = std::clock();
             EXPECT_EQ(Summarize(m).hasAttachments, 1);
             tallow::AttachmentNamesOf(m);
+            best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
         }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return best;
     };
     const double small = timeOf(100000), large = timeOf(200000);  // about 8 and 16 MB
     EXPECT_LT(large, small * 3.5 + 0.05);
