@@ -29,7 +29,8 @@ constexpr std::array<uint8_t, 128> kTable = BuildTable();
 uint8_t MimeCharClass(unsigned char byte) { return byte < 128 ? kTable[byte] : 0; }
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && StartsWithIgnoreAsciiCase(a, b);
+  if (a.size() != b.size()) return false;
+  return a == b || StartsWithIgnoreAsciiCase(a, b);  // names mostly match exactly
 }
 
 bool StartsWithIgnoreAsciiCase(std::string_view text, std::string_view prefix) {

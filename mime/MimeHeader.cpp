@@ -8,15 +8,21 @@ namespace tallow::mime {
 
 int64_t CMimeHeader::Load(const char* data, uint64_t length) {
   uint64_t pos = 0;
+  if (m_fields.empty()) m_fields.reserve(32);  // a typical header, in one allocation
+  HeaderField pastTheCap;
   for (;;) {
     if (pos >= length || data[pos] == '\0') return static_cast<int64_t>(pos);
     // The blank line that ends the header; a lone CR at the very end counts
     // too, but the header never reaches past the data.
     if (data[pos] == '\r') return static_cast<int64_t>(std::min(pos + 2, length));
-    HeaderField field;
+    // Parsed in place; a field that fails to complete is taken out again.
+    const bool keep = m_fields.size() < kMaxHeaderFields;
+    HeaderField& field = keep ? m_fields.emplace_back() : pastTheCap;
     const uint64_t used = field.Load(data + pos, length - pos);
-    if (used == 0) return 0;
-    if (m_fields.size() < kMaxHeaderFields) m_fields.push_back(std::move(field));
+    if (used == 0) {
+      if (keep) m_fields.pop_back();
+      return 0;
+    }
     pos += used;
   }
 }
