@@ -11,6 +11,9 @@
 
 #include <QProgressBar>
 
+#include <atomic>
+#include <memory>
+
 namespace {
 
 using tallow::ScanWorkerHost;
@@ -111,8 +114,11 @@ public:
         m_frame.RunOnUiThread([&] { m_frame.InfoBox(Q(text)); });
     }
 
-    // The scans report every hundredth position; only a changed per-mille
-    // value crosses to the UI thread.
+    // The scans report every hundredth position. A changed per-mille value
+    // goes to the UI thread without the worker waiting for it: at most one
+    // update is in flight, and it shows the latest value when it lands. Posted
+    // events keep their order, so the update lands before the worker's next
+    // blocking call (the count line, hiding the bar) is handled.
     void ProgressReset(uint64_t wParam, uint64_t lParam) override {
         m_lastStep = 0;
         m_frame.SendMessage(tallow::msg::WM_PROGRESS_RESET, static_cast<quintptr>(wParam),
@@ -121,7 +127,16 @@ public:
     void ProgressStep(uint64_t wParam) override {
         if (wParam == m_lastStep) return;
         m_lastStep = wParam;
-        m_frame.SendMessage(tallow::msg::WM_PROGRESS_STEP, static_cast<quintptr>(wParam));
+        m_step->value.store(wParam);
+        if (m_step->posted.exchange(true)) return;
+        CMainFrame* frame = &m_frame;
+        QMetaObject::invokeMethod(
+            frame,
+            [frame, step = m_step] {
+                step->posted.store(false);
+                frame->SendMessage(tallow::msg::WM_PROGRESS_STEP, static_cast<quintptr>(step->value.load()));
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -133,8 +148,14 @@ private:
         });
     }
 
+    struct PendingStep {
+        std::atomic<uint64_t> value{0};
+        std::atomic<bool> posted{false};
+    };
+
     CMainFrame& m_frame;
     uint64_t m_lastStep = 0;  // worker thread only
+    std::shared_ptr<PendingStep> m_step = std::make_shared<PendingStep>();
 };
 
 }  // namespace

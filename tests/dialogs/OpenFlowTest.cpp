@@ -8,6 +8,7 @@
 #include "views/XHtmlTree.h"
 
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -86,6 +87,9 @@ private slots:
             QCOMPARE(tree->GetStateImage(root), 2);
             QVERIFY(root->isExpanded());
         }
+        // No progress update outlives the scan: the bar ends hidden at 0.
+        QVERIFY(f.frame->ProgressBar()->isHidden());
+        QCOMPARE(f.frame->ProgressBar()->value(), 0);
         QCOMPARE(f.frame->m_mailboxes.size(), size_t(2));
         QCOMPARE(f.frame->m_mailboxes[0].pFile->m_offsets.size(), size_t(4));
         QCOMPARE(f.frame->m_nMailboxCount, 2);
