@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tallow {
 
 bool HasCrLfBeforeNul(std::string_view bytes) {
@@ -15,22 +19,59 @@ bool HasCrLfBeforeNul(std::string_view bytes) {
     return false;
 }
 
-bool InsertCrBeforeBareLf(std::string& bytes) {
-    const char* data = bytes.data();
-    const char* end = data + bytes.size();
-    std::string out;
-    const char* chunk = data;
-    bool inserted = false;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
-        if (p != data && p[-1] == '\r') continue;
-        if (out.empty()) out.reserve(bytes.size() + bytes.size() / 16 + 16);
-        out.append(chunk, p - chunk);
-        out.push_back('\r');
-        inserted = true;
-        chunk = p;  // the LF itself starts the next chunk
+size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out) {
+    // Mail lines are short, so a search call per line costs more than the
+    // copy; this walks 16 bytes at a time and stops only at LFs.
+    const char* src = in.data();
+    const size_t n = in.size();
+    size_t used = out.size();
+    out.resize(used + n + n / 16 + 32);
+    size_t inserted = 0;
+    size_t i = 0;
+    auto ensure = [&](size_t more) {
+        if (out.size() - used < more) out.resize((out.size() + more) * 2);
+    };
+    auto byteBefore = [&](size_t at) { return at ? src[at - 1] == '\r' : afterCr; };
+    while (i < n) {
+        ensure(32);
+        char* o = out.data() + used;
+#if defined(__SSE2__)
+        if (i + 16 <= n) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+            if (mask == 0) {
+                used += 16;
+                i += 16;
+                continue;
+            }
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+            used += k;
+            i += k;
+            if (!byteBefore(i)) {
+                out[used++] = '\r';
+                ++inserted;
+            }
+            out[used++] = '\n';
+            ++i;
+            continue;
+        }
+#endif
+        if (src[i] == '\n' && !byteBefore(i)) {
+            o[0] = '\r';
+            ++used;
+            ++inserted;
+        }
+        out[used++] = src[i++];
     }
-    if (!inserted) return false;
-    out.append(chunk, end - chunk);
+    out.resize(used);
+    return inserted;
+}
+
+bool InsertCrBeforeBareLf(std::string& bytes) {
+    std::string out;
+    if (AppendCrBeforeBareLf(bytes, false, out) == 0) return false;
     bytes.swap(out);
     return true;
 }

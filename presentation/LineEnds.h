@@ -14,6 +14,11 @@ bool HasCrLfBeforeNul(std::string_view bytes);
 // inserted anything; `bytes` is left untouched when it did not.
 bool InsertCrBeforeBareLf(std::string& bytes);
 
+// Appends `in` to `out` with a CR before every LF that does not follow a CR;
+// `afterCr` says whether the byte before `in` was a CR. Returns the number
+// of CRs inserted.
+size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out);
+
 // Writes a LF after every CR (existing CR LF pairs gain a second LF).
 void AppendLfAfterEveryCr(std::string& bytes);
 

@@ -43,19 +43,6 @@ MessageSummary SummarizeParsed(std::string_view bytes) {
 // Inserting CRs before bare LFs is local: each insertion depends on the byte
 // before the LF only. So the rewritten bytes of a prefix are a prefix of the
 // rewritten message, and a header that ends inside it parses the same.
-void AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out) {
-    const char* data = in.data();
-    const char* end = data + in.size();
-    const char* chunk = data;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
-        const bool paired = (p == data) ? afterCr : p[-1] == '\r';
-        if (paired) continue;
-        out.append(chunk, p - chunk);
-        out.push_back('\r');
-        chunk = p;
-    }
-    out.append(chunk, end - chunk);
-}
 
 }  // namespace
 

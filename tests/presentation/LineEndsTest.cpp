@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "presentation/ForceHtmlContentType.h"
@@ -46,6 +47,33 @@ TEST(LineEnds, CrLfIsLookedForBeforeTheFirstZeroByteOnly) {
     EXPECT_FALSE(tallow::HasCrLfBeforeNul("a\nb\r"));
     EXPECT_FALSE(tallow::HasCrLfBeforeNul("a\0\r\n"s));
     EXPECT_FALSE(tallow::HasCrLfBeforeNul(""));
+}
+
+// Byte by byte, as the rule reads.
+std::string NaiveCrBeforeBareLf(const std::string& in, bool afterCr) {
+    std::string out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const bool paired = i ? in[i - 1] == '\r' : afterCr;
+        if (in[i] == '\n' && !paired) out += '\r';
+        out += in[i];
+    }
+    return out;
+}
+
+TEST(LineEnds, BlockWalkMatchesTheByteRuleAtEveryPosition) {
+    // Short random texts of CR, LF and letters put pairs across every block edge.
+    std::mt19937 rng(7);
+    const char alphabet[] = {'\r', '\n', 'a', '\n', 'b'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string in(rng() % 70, 'x');
+        for (char& c : in) c = alphabet[rng() % 5];
+        const bool afterCr = rng() % 2;
+        std::string out = "prefix";
+        const size_t inserted = tallow::AppendCrBeforeBareLf(in, afterCr, out);
+        const std::string expected = NaiveCrBeforeBareLf(in, afterCr);
+        ASSERT_EQ(out, "prefix" + expected) << round;
+        ASSERT_EQ(inserted, expected.size() - in.size());
+    }
 }
 
 TEST(LineEnds, LargeBufferKeepsEveryByte) {
