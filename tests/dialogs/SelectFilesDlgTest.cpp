@@ -63,7 +63,7 @@ private slots:
         dlg->show();
     }
     void cleanup() {
-        WaitIdle();
+        if (dlg) WaitIdle();
         dlg.reset();
         ScriptedPrompts::UninstallAll();
     }
@@ -335,6 +335,19 @@ private slots:
         QCOMPARE(dlg->FileList()->topLevelItemCount(), 100000);
         qInfo("100,000 files: %lld ms in all, longest UI gap %lld ms", total, longestGap);
         QVERIFY(longestGap < 250);
+    }
+
+    // The dialog going away under a running search: the worker finds it
+    // gone at its next hand-over and ends without touching it.
+    void destroyingTheDialogMidSearchIsSafe() {
+        prompts.folders.push_back(ManyFiles());
+        bool destroyed = false;
+        OnFirstRows([&] {
+            QMetaObject::invokeMethod(this, [&] { dlg.reset(); destroyed = true; }, Qt::QueuedConnection);
+        });
+        dlg->OnSearchFile();
+        QTRY_VERIFY(destroyed);
+        QTest::qWait(300);  // the worker's remaining hand-overs land on nothing
     }
 
     void cancelDuringAddFilesWaitsForTheWorker() {
