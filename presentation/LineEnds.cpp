@@ -11,9 +11,10 @@ namespace tallow {
 bool HasCrLfBeforeNul(std::string_view bytes) {
     // Mailboxes are mostly bare LF: one memchr pass for CR finds no pair
     // fastest. A pair counts only when no 0 byte comes before it.
+    if (bytes.empty()) return false;
     const char* data = bytes.data();
     const char* end = data + bytes.size();
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p) {
+    for (const char* p = data; p < end && (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p) {
         if (p + 1 < end && p[1] == '\n') return std::memchr(data, '\0', p - data) == nullptr;
     }
     return false;
