@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "mime/ByteSearch.h"
+
 namespace tallow::mime {
 
 void DelimiterIndex::Build() {
@@ -12,10 +14,7 @@ void DelimiterIndex::Build() {
   m_bUsable = true;
   const char* p = m_pData;
   const char* const end = m_pData + m_nLength;
-  while (end - p >= 4) {
-    const void* hit = memmem(p, static_cast<size_t>(end - p), "\r\n--", 4);
-    if (!hit) break;
-    const char* at = static_cast<const char*>(hit);
+  while (const char* at = FindBytes(p, end, "\r\n--")) {
     m_candidates.push_back(static_cast<uint32_t>(at - m_pData));
     p = at + 4;  // "\r" does not occur in "\n--": occurrences never overlap
   }
@@ -28,8 +27,7 @@ const char* DelimiterIndex::Find(const char* from, const char* end, std::string_
   if (!m_bUsable) {
     std::string delimiter = "\r\n--";
     delimiter += boundary;
-    const auto* found = static_cast<const char*>(
-        memmem(from, static_cast<size_t>(end - from), delimiter.data(), delimiter.size()));
+    const char* found = FindBytes(from, end, delimiter);
     m_nScanned += static_cast<uint64_t>((found ? found + need : end) - from);
     return found;
   }

@@ -4,22 +4,12 @@
 #include <new>
 #include <string>
 
+#include "mime/ByteSearch.h"
 #include "mime/DelimiterIndex.h"
 #include "mime/MimeCodeBase.h"
 #include "mime/MimeRegistry.h"
 
 namespace tallow::mime {
-namespace {
-
-// First occurrence of `needle` in [from, end), or nullptr.
-const char* Find(const char* from, const char* end, std::string_view needle) {
-  if (from >= end || static_cast<size_t>(end - from) < needle.size()) return nullptr;
-  return static_cast<const char*>(
-      memmem(from, static_cast<size_t>(end - from), needle.data(), needle.size()));
-}
-
-}  // namespace
-
 CMimeBody::~CMimeBody() { Clear(); }
 
 void CMimeBody::Clear() {
@@ -85,7 +75,7 @@ int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool d
   MimeRegistry& registry = MimeRegistry::Instance();
   const char* p = firstDelimiter;
   while (p && p < end) {
-    const char* lineEnd = Find(p + 2, end, "\r\n");
+    const char* lineEnd = FindBytes(p + 2, end, "\r\n");
     if (!lineEnd) break;
     const char* partStart = lineEnd + 2;
     const char* afterDelimiter = p + delimiterLength;

@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "mime/ByteSearch.h"
 #include "mime/DelimiterIndex.h"
 
 namespace tallow::mime {
@@ -31,6 +32,36 @@ TEST(DelimiterIndex, AgreesWithAPlainSearchOnRandomText) {
         EXPECT_EQ(found, text.data() + expected) << round;
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace tallow::mime
+
+namespace tallow::mime {
+namespace {
+
+TEST(FindBytes, MatchesAcrossWindowSeams) {
+  std::mt19937 rng(11);
+  std::string text(70000, 'x');
+  for (char& c : text) c = "ab\r\n"[rng() % 4];
+  // Plant needles on and around the first window seams.
+  for (size_t seam : {4096u, 4096u + 8192u, 4096u + 8192u + 16384u}) {
+    for (size_t back = 0; back < 7; ++back) {
+      std::string t = text;
+      t.replace(seam - back, 7, "\r\n--zzz");
+      const std::string_view needle = "\r\n--zzz";
+      EXPECT_EQ(FindBytes(t.data(), t.data() + t.size(), needle),
+                t.data() + t.find(needle)) << seam << " " << back;
+    }
+  }
+  for (int q = 0; q < 200; ++q) {
+    std::string needle(1 + rng() % 6, ' ');
+    for (char& c : needle) c = "ab\r\n"[rng() % 4];
+    const size_t from = rng() % text.size();
+    const size_t expected = text.find(needle, from);
+    const char* found = FindBytes(text.data() + from, text.data() + text.size(), needle);
+    EXPECT_EQ(found, expected == std::string::npos ? nullptr : text.data() + expected) << q;
   }
 }
 

@@ -2,7 +2,7 @@
 // never read outside the bytes it was given.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -46,6 +46,11 @@ std::string NestedMultiparts(int levels, std::string_view payload = "x") {
   return m;
 }
 
+// Processor time, so that a busy machine does not fail the timing checks.
+double CpuSecondsSince(std::clock_t start) {
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
 int Depth(const CMimeBody& body) {
   int d = 0;
   for (const CMimeBody* b = &body; !b->Children().empty(); b = b->Children()[0].get()) ++d;
@@ -67,11 +72,10 @@ TEST(MimeRobustness, DeepNestingAroundALargePartIsNotScannedPerLevel) {
   std::string payload;
   while (payload.size() < (8u << 20)) payload += std::string(76, 'A') + "\r\n";
   const std::string m = NestedMultiparts(kMaxMimeDepth, payload);
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   CMimeMessage msg;
   msg.LoadStructure(m.data(), m.size());
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = CpuSecondsSince(start);
   EXPECT_EQ(Depth(msg), kMaxMimeDepth);
   EXPECT_LT(seconds, 3.0);  // a search per level over 8 MB would be 8 GB of reading
 }
@@ -87,13 +91,12 @@ TEST(MimeRobustness, LargeBase64AttachmentIsLinear) {
       "Content-Type: multipart/mixed; boundary=z\n\n--z\nContent-Type: text/plain\n\nhi\n--z\n"
       "Content-Type: application/octet-stream; name=big.bin\nContent-Transfer-Encoding: base64\n\n") +
       body + Crlf("--z--\n");
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   CMimeMessage msg;
   msg.Load(m.data(), m.size());
   CMimeMessage shape;
   shape.LoadStructure(m.data(), m.size());
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = CpuSecondsSince(start);
   ASSERT_EQ(msg.Children().size(), 2u);
   EXPECT_EQ(msg.Children()[1]->ContentLength(), body.size() / 78 * 57);
   EXPECT_TRUE(shape.Children()[1]->IsAttachment());
@@ -132,7 +135,7 @@ TEST(MimeRobustness, PathologicalHeadersFinish) {
       "\r",
       "\r\n",
   };
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   for (const std::string& in : inputs) {
     auto full = LoadExact(in);
     auto shape = LoadExact(in, true);
@@ -142,8 +145,7 @@ TEST(MimeRobustness, PathologicalHeadersFinish) {
     (void)full->msg.IsAttachment();
     (void)full->msg.MediaTypeIndex();
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = CpuSecondsSince(start);
   EXPECT_LT(seconds, 20.0);
 }
 
