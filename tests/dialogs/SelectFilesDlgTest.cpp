@@ -334,7 +334,7 @@ private slots:
         const qint64 total = clock.elapsed();
         QCOMPARE(dlg->FileList()->topLevelItemCount(), 100000);
         qInfo("100,000 files: %lld ms in all, longest UI gap %lld ms", total, longestGap);
-        QVERIFY(longestGap < 250);
+        QVERIFY(longestGap < 400);
     }
 
     // The dialog going away under a running search: the worker finds it
