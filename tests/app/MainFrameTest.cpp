@@ -54,6 +54,13 @@ private slots:
         QCOMPARE(frame.m_pOutputList->GetItemCount(), 0);
         QCOMPARE(frame.StatusBar()->ProductPane()->text(), QStringLiteral("Tallow MBOX File Viewer v18.0"));
         QCOMPARE(TheApp().m_bProcessRunning.load(), 0);
+
+        // The progress bar keeps 250 pixels on its left and 310 on its right.
+        for (int width : {1200, 900}) {
+            frame.resize(width, 700);
+            QTRY_COMPARE(frame.StatusBar()->width(), width);
+            QCOMPARE(frame.ProgressBar()->geometry(), QRect(250, 3, width - 560, 17));
+        }
     }
 
     void ribbonHasTheButtonsInOrder() {
