@@ -38,15 +38,16 @@ std::vector<std::string> ReadLines(const std::string& path)
 
 const std::string& CliScratchFolder()
 {
-    static const std::string folder = [] {
+    // Never destroyed: the exit handler that removes it runs after static destructors.
+    static const std::string* const folder = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tallow-cli-test-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             std::abort();
         std::atexit([] { std::filesystem::remove_all(CliScratchFolder()); });
-        return pattern;
+        return new std::string(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 std::string WriteCliFile(const std::string& name, const std::string& bytes)

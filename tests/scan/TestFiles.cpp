@@ -14,15 +14,16 @@ namespace tallow::test {
 
 const std::string& ScratchFolder()
 {
-    static const std::string folder = [] {
+    // Never destroyed: the exit handler that removes it runs after static destructors.
+    static const std::string* const folder = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tallow-scan-test-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             std::abort();
         std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
-        return pattern;
+        return new std::string(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 std::string WriteScratchFile(const std::string& name, const std::string& bytes)
