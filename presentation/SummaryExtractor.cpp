@@ -44,6 +44,20 @@ MessageSummary SummarizeParsed(std::string_view bytes) {
 // before the LF only. So the rewritten bytes of a prefix are a prefix of the
 // rewritten message, and a header that ends inside it parses the same.
 
+// A header that names "multipart" anywhere most likely is one; its whole
+// message is rewritten at once instead of parsing the header twice. (Only a
+// shortcut: the header parse below decides either way.)
+bool MentionsMultipart(std::string_view header) {
+    constexpr std::string_view kWord = "ultipart";
+    for (size_t p = header.find_first_of("mM"); p != std::string_view::npos; p = header.find_first_of("mM", p + 1)) {
+        if (header.size() - p <= kWord.size()) return false;
+        size_t k = 0;
+        while (k < kWord.size() && (header[p + 1 + k] | 0x20) == kWord[k]) ++k;
+        if (k == kWord.size()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 MessageSummary SummarizeUnixMessage(std::string_view message, std::string& scratch) {
@@ -53,7 +67,7 @@ MessageSummary SummarizeUnixMessage(std::string_view message, std::string& scrat
     // the first empty line at the latest ("\n\n" becomes CR LF CR LF), and
     // that bare LF also means the rewrite is the CR-before-LF pass.
     const size_t blank = message.find("\n\n");
-    if (blank != std::string_view::npos) {
+    if (blank != std::string_view::npos && !MentionsMultipart(message.substr(0, blank))) {
         scratch.clear();
         AppendCrBeforeBareLf(message.substr(0, blank + 2), false, scratch);
         std::string_view head(scratch);
