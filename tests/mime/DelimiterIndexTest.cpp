@@ -35,12 +35,6 @@ TEST(DelimiterIndex, AgreesWithAPlainSearchOnRandomText) {
   }
 }
 
-}  // namespace
-}  // namespace tallow::mime
-
-namespace tallow::mime {
-namespace {
-
 TEST(FindBytes, MatchesAcrossWindowSeams) {
   std::mt19937 rng(11);
   std::string text(70000, 'x');
