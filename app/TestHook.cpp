@@ -11,6 +11,8 @@
 #include "app/WindowMessages.h"
 #include "views/OutputList.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFile>
 #include <QJsonArray>
@@ -173,6 +175,16 @@ void RegisterBuiltins() {
         // dock-size <left width> <bottom height>: for screenshots of the panes.
         f.resizeDocks({f.FileViewPane()}, {r.args.value(1).toInt()}, Qt::Horizontal);
         f.resizeDocks({f.OutputPane()}, {r.args.value(2).toInt()}, Qt::Vertical);
+        return Ok();
+    });
+    RegisterTestCommand(QStringLiteral("modal"), [](CMainFrame&, const Request&) {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal ? Ok(modal->objectName() + QLatin1Char(' ') + modal->windowTitle()) : Ok();
+    });
+    RegisterTestCommand(QStringLiteral("modal-close"), [](CMainFrame&, const Request&) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return QStringLiteral("error no modal dialog");
+        dialog->reject();
         return Ok();
     });
     RegisterTestCommand(QStringLiteral("close"), [](CMainFrame& f, const Request&) {

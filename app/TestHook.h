@@ -23,6 +23,10 @@
 //   status                   -> ok <caption bar text>
 //   busy                     -> ok 0|1
 //   log-path                 -> ok <path of the log file>
+//   modal                    -> ok <object name and title of the modal dialog> (or just ok)
+//   modal-close              rejects the modal dialog (About, Select File, ...)
+//   dock-size <w> <h>        sizes the left and bottom panes
+//   wait-shown               answers when the main window is on screen: ok <ms since start>
 //   close                    the close request of the main window
 // Helpers add their own commands with RegisterTestCommand from any of their
 // .cpp files (a static initialiser is fine: the viewer links tallow_gui whole).

@@ -29,6 +29,18 @@ def main(binary, outdir):
         assert b"prompt message: Another instance of application is already running" in refused.stderr
         assert v.ok("ping") == "pong"  # the first copy is unharmed
 
+        # Help and Upgrade open the vendor's pages; About is a modal box.
+        v.ok("command 319")
+        v.ok("command 332")
+        v.ok("command 320")
+        v.ok("ping")
+        assert v.ok("modal").startswith("AboutDlg " + CAPTION)
+        v.ok("screenshot %s main" % os.path.join(outdir, "e2e-about-over-main.png"))
+        v.ok("modal-close")
+        assert v.ok("modal") == ""
+        urls = [p["text"] for p in v.json("prompts") if p["kind"] == "url"]
+        assert len(urls) == 2 and urls[0] != urls[1], urls
+
         # Answered No: the window stays.
         v.ok("answer no")
         v.ok("close")
