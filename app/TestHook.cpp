@@ -22,6 +22,7 @@
 #include <QLocalSocket>
 #include <QMap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -80,6 +81,10 @@ QString Screenshot(CMainFrame& frame, const Request& r) {
         about.show();
         saved = SaveGrab(&about, path);
         about.hide();
+    } else if (what == QLatin1String("screen")) {
+        // The whole display, with every top-level window as the user sees it.
+        QScreen* screen = frame.screen();
+        saved = screen && screen->grabWindow(0).save(path, "PNG");
     } else {
         saved = SaveGrab(&frame, path);
     }

@@ -16,7 +16,7 @@
 //   prompts                  -> ok <json array of the prompts shown so far>
 //   open                     the Open command (313), as if clicked
 //   command <id>             any ribbon/frame command by id
-//   screenshot <path> [splash|about|main]  grab a window to a PNG
+//   screenshot <path> [main|splash|about|screen]  grab a window (or the display) to a PNG
 //   wait-idle [ms]           answers when no operation runs
 //   wait-text <text>         answers when an output line contains <text>
 //   output                   -> ok <json array of the output lines>

@@ -20,6 +20,9 @@ def main(binary, outdir):
     os.makedirs(outdir, exist_ok=True)
     written = []
     with Viewer(binary) as v:
+        path = os.path.join(outdir, "startup-screen.png")  # the splash over the new window
+        v.ok("screenshot %s screen" % path)
+        written.append(path)
         time.sleep(2.5)  # let the start-up splash go
         for name, what in (("main-window", "main"), ("splash", "splash"), ("about-box", "about")):
             path = os.path.join(outdir, name + ".png")
