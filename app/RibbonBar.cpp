@@ -59,7 +59,7 @@ CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent) {
     grid->setColumnStretch(2, 1);
 }
 
-QWidget* CRibbonBar::MakePanel(const QString& name, std::initializer_list<ButtonSpec> buttons) {
+QWidget* CRibbonBar::MakePanel(const QString& name, std::initializer_list<ButtonInfo> buttons) {
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("RibbonPanel"));
     panel->setFrameShape(QFrame::StyledPanel);
@@ -68,17 +68,17 @@ QWidget* CRibbonBar::MakePanel(const QString& name, std::initializer_list<Button
     column->setSpacing(0);
     auto* row = new QHBoxLayout();
     row->setSpacing(2);
-    for (const ButtonSpec& spec : buttons) {
+    for (const ButtonInfo& info : buttons) {
         auto* button = new QToolButton(panel);
-        button->setObjectName(QStringLiteral("RibbonButton%1").arg(spec.id));
-        button->setText(QString::fromUtf8(spec.label));
-        button->setToolTip(QString::fromUtf8(spec.tooltip));
-        button->setIcon(res::RibbonIcon(spec.image));
+        button->setObjectName(QStringLiteral("RibbonButton%1").arg(info.id));
+        button->setText(QString::fromUtf8(info.label));
+        button->setToolTip(QString::fromUtf8(info.tooltip));
+        button->setIcon(res::RibbonIcon(info.image));
         button->setIconSize(QSize(res::kLargeSize, res::kLargeSize));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setMinimumSize(button->sizeHint().expandedTo(QSize(52, 0)));  // labels never elide
-        const int id = spec.id;
+        const int id = info.id;
         connect(button, &QToolButton::clicked, this, [this, id] { emit commandTriggered(id); });
         row->addWidget(button);
         m_buttons.insert(id, button);

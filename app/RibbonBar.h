@@ -29,13 +29,13 @@ signals:
     void commandTriggered(int id);
 
 private:
-    struct ButtonSpec {
+    struct ButtonInfo {
         int id;
         const char* label;
         const char* tooltip;
         int image;
     };
-    QWidget* MakePanel(const QString& name, std::initializer_list<ButtonSpec> buttons);
+    QWidget* MakePanel(const QString& name, std::initializer_list<ButtonInfo> buttons);
 
     QToolButton* m_appButton = nullptr;
     QTabBar* m_categories = nullptr;

@@ -42,9 +42,9 @@ def main(binary, outdir):
         v.ok("screenshot %s main" % path)
         written.append(path)
         for module_path in sorted(glob.glob(os.path.join(HERE, "screens_*.py"))):
-            spec = importlib.util.spec_from_file_location(os.path.basename(module_path)[:-3], module_path)
-            module = importlib.util.module_from_spec(spec)
-            spec.loader.exec_module(module)
+            found = importlib.util.spec_from_file_location(os.path.basename(module_path)[:-3], module_path)
+            module = importlib.util.module_from_spec(found)
+            found.loader.exec_module(module)
             written += module.take(v, outdir) or []
         v.close_with_answers("yes")
     for path in written:
