@@ -54,33 +54,36 @@ bool MailboxFile::IsHeaderStart(uint64_t pos, const std::u16string& path)
     }
     // Lines end at LF. The first line is the empty rest of the line before
     // "MIME-Version: 1.0" (pos is its LF), the second that line, then eight more.
-    // A CR before the LF never affects a prefix test, so bytes are compared as read.
-    const uint64_t length = Length();
+    // A CR before the LF never affects a prefix test, so bytes are compared as
+    // read. Header lines are short: one read usually holds all ten.
     char chunk[4096];
-    uint64_t lineStart = pos;
+    uint64_t chunkStart = pos;
+    size_t have = ReadAt(chunkStart, chunk, sizeof chunk);
+    size_t at = 0;  // start of the current line in chunk
+    // Moves the window so that it starts at chunk[from]; false at the end of the file.
+    auto refill = [&](size_t from) {
+        if (have < sizeof chunk && from >= have)
+            return false;  // the last read already reached the end
+        chunkStart += from;
+        have = ReadAt(chunkStart, chunk, sizeof chunk);
+        at = 0;
+        return have > 0;
+    };
     for (int line = 0; line < kHeaderLinesChecked; ++line) {
-        if (lineStart >= length)
+        if (at == have && !refill(at))
             return false;
-        char head[8];
-        const size_t got = ReadAt(lineStart, head, sizeof head);
-        const char* lf = static_cast<const char*>(std::memchr(head, '\n', got));
-        const size_t lineBytes = lf ? static_cast<size_t>(lf - head) : got;
-        if (IsHeaderLinePrefix(head, lineBytes))
+        if (have - at < 8 && have == sizeof chunk && !refill(at))
+            return false;  // bring the line's first bytes into one piece
+        const char* lineStart = chunk + at;
+        const char* lf = static_cast<const char*>(std::memchr(lineStart, '\n', have - at));
+        if (IsHeaderLinePrefix(lineStart, lf ? static_cast<size_t>(lf - lineStart) : have - at))
             return true;
-        // Find the LF that ends this line.
-        uint64_t at = lineStart;
-        bool found = false;
-        while (!found) {
-            const size_t n = ReadAt(at, chunk, sizeof chunk);
-            if (n == 0)
+        while (!lf) {
+            if (!refill(have))
                 return false;
-            if (const void* hit = std::memchr(chunk, '\n', n)) {
-                lineStart = at + static_cast<size_t>(static_cast<const char*>(hit) - chunk) + 1;
-                found = true;
-            } else {
-                at += n;
-            }
+            lf = static_cast<const char*>(std::memchr(chunk, '\n', have));
         }
+        at = static_cast<size_t>(lf - chunk) + 1;
     }
     return false;
 }

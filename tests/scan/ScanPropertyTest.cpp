@@ -103,17 +103,20 @@ private:
     const std::string& d_;
 };
 
-std::string RandomSoup(std::mt19937& rng)
+// longLines adds runs of 2,500 bytes, so that lines cross the checks' reads.
+std::string RandomSoup(std::mt19937& rng, bool longLines = false)
 {
     static const std::vector<std::string> tokens = {
         "\n", "\r", "\r\n", "\n\r", "From ", "From", "From:", "From: a", "from ", " ", "x", "abc",
         "MIME-Version: 1.0", "MIME-Version: 1.1", "MIME-Version: 1.", "To:", "To: b", "Subject:", "Subject: c",
         "[%ImFilePath%]", ">From ", "\nFrom ", "\r\nMIME-Version: 1.0\r\n", "\nMIME-Version: 1.0\n"};
-    std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);
+    std::uniform_int_distribution<size_t> pick(0, tokens.size() - (longLines ? 0 : 1));
     std::uniform_int_distribution<int> count(0, 160);
     std::string soup;
-    for (int n = count(rng); n > 0; --n)
-        soup += tokens[pick(rng)];
+    for (int n = count(rng); n > 0; --n) {
+        const size_t i = pick(rng);
+        soup += i < tokens.size() ? tokens[i] : std::string(2500, 'y');
+    }
     return soup;
 }
 
@@ -195,7 +198,7 @@ TEST(ScanProperty, CandidateChecksEqualTheLiteralRules)
     // Every LF of every soup as a candidate, in file order and out of order.
     std::mt19937 rng(99);
     for (int round = 0; round < 300; ++round) {
-        const std::string soup = RandomSoup(rng);
+        const std::string soup = RandomSoup(rng, round % 3 == 0);
         const std::string path = WriteScratchFile("checks.imm", soup);
         const LiteralScan literal(soup);
         MailboxFile file;
