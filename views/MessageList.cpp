@@ -1,78 +1,214 @@
 #include "views/MessageList.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 // Message 1176: a key moved the selection; the view is told and ignores it.
 constexpr int kKeyNotify = 1176;
 constexpr int kPreviewMessage = 1175;
 constexpr int kColumnWidths[MessageListModel::ColumnCount] = {24, 24, 300, 300, 300, 200};
+constexpr int kCellPadding = 4;
 }  // namespace
 
 CTallowmereTopListCtrl::CTallowmereTopListCtrl(QWidget* parent)
-    : QTableView(parent), m_model(new MessageListModel(this)) {
+    : QAbstractScrollArea(parent), m_model(new MessageListModel(this)), m_header(new QHeaderView(Qt::Horizontal, this)) {
     setObjectName(QStringLiteral("MessageList"));
-    setModel(m_model);
-    setShowGrid(true);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSortingEnabled(false);  // rows keep the order of the offset table
-    setWordWrap(false);
-    setTextElideMode(Qt::ElideNone);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setIconSize(QSize(16, 16));
-    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    m_rowHeight = std::max(fontMetrics().height() + 4, 18);
 
-    // Uniform rows: the view never measures a million rows one by one.
-    QHeaderView* rows = verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(fontMetrics().height() + 4);
-
-    QHeaderView* header = horizontalHeader();
-    header->setStretchLastSection(false);
-    header->setHighlightSections(false);
-    header->setSectionsMovable(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setMinimumSectionSize(16);
+    // The header knows only the columns; rows never reach it.
+    m_header->setModel(m_model);
+    m_header->setStretchLastSection(false);
+    m_header->setHighlightSections(false);
+    m_header->setSectionsMovable(false);
+    m_header->setSectionsClickable(false);  // no sorting: rows keep the offset-table order
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_header->setMinimumSectionSize(16);
     for (int c = 0; c < MessageListModel::ColumnCount; ++c) {
-        setColumnWidth(c, kColumnWidths[c]);
+        m_header->resizeSection(c, kColumnWidths[c]);
         // The two icon columns and "To" cannot be resized by dragging.
-        header->setSectionResizeMode(c, c <= MessageListModel::ColTo ? QHeaderView::Fixed
-                                                                     : QHeaderView::Interactive);
+        m_header->setSectionResizeMode(c, c <= MessageListModel::ColTo ? QHeaderView::Fixed : QHeaderView::Interactive);
     }
+    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+        UpdateGeometries();
+        viewport()->update();
+    });
+
+    const auto rowsChanged = [this] {
+        UpdateGeometries();
+        viewport()->update();
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, viewport(), qOverload<>(&QWidget::update));
+    UpdateGeometries();
 }
 
-void CTallowmereTopListCtrl::DeleteAllItems() { m_model->Clear(); }
-
-void CTallowmereTopListCtrl::AppendRows(const std::vector<MessageListRow>& rows) {
-    m_model->AppendRows(rows);
+void CTallowmereTopListCtrl::DeleteAllItems() {
+    m_selectedRow = -1;
+    m_model->Clear();
+    verticalScrollBar()->setValue(0);
 }
+
+void CTallowmereTopListCtrl::AppendRows(const std::vector<MessageListRow>& rows) { m_model->AppendRows(rows); }
 
 int CTallowmereTopListCtrl::GetItemCount() const { return m_model->rowCount(); }
 
 uint64_t CTallowmereTopListCtrl::GetItemData(int row) const { return m_model->ItemData(row); }
 
-QString CTallowmereTopListCtrl::GetItemText(int row, int column) const {
-    return m_model->CellText(row, column);
+QString CTallowmereTopListCtrl::GetItemText(int row, int column) const { return m_model->CellText(row, column); }
+
+int CTallowmereTopListCtrl::columnWidth(int column) const { return m_header->sectionSize(column); }
+
+void CTallowmereTopListCtrl::setColumnWidth(int column, int width) { m_header->resizeSection(column, width); }
+
+int CTallowmereTopListCtrl::FirstVisibleRow() const { return verticalScrollBar()->value(); }
+
+int CTallowmereTopListCtrl::FullyVisibleRows() const { return std::max(1, viewport()->height() / m_rowHeight); }
+
+void CTallowmereTopListCtrl::UpdateGeometries() {
+    const int headerHeight = m_header->sizeHint().height();
+    setViewportMargins(0, headerHeight, 0, 0);
+    const QRect vg = viewport()->geometry();
+    m_header->setGeometry(vg.left(), vg.top() - headerHeight, vg.width(), headerHeight);
+
+    // Vertical scrolling counts rows, so its range never overflows.
+    const int rows = m_model->rowCount();
+    const int visible = FullyVisibleRows();
+    verticalScrollBar()->setRange(0, std::max(0, rows - visible));
+    verticalScrollBar()->setPageStep(visible);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setRange(0, std::max(0, m_header->length() - vg.width()));
+    horizontalScrollBar()->setPageStep(vg.width());
+    horizontalScrollBar()->setSingleStep(20);
+    m_header->setOffset(horizontalScrollBar()->value());
 }
 
-void CTallowmereTopListCtrl::EnsureLastVisible() {
+void CTallowmereTopListCtrl::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateGeometries();
+}
+
+void CTallowmereTopListCtrl::scrollContentsBy(int, int) {
+    m_header->setOffset(horizontalScrollBar()->value());
+    viewport()->update();
+}
+
+int CTallowmereTopListCtrl::RowAt(const QPoint& pos) const {
+    if (pos.y() < 0 || pos.x() < 0) return -1;
+    if (pos.x() >= m_header->length() - horizontalScrollBar()->value()) return -1;
+    const long long row = static_cast<long long>(FirstVisibleRow()) + pos.y() / m_rowHeight;
+    return row < m_model->rowCount() ? static_cast<int>(row) : -1;
+}
+
+QRect CTallowmereTopListCtrl::CellRect(int row, int column) const {
+    const int first = FirstVisibleRow();
+    if (row < first || row > first + FullyVisibleRows() || column < 0 || column >= MessageListModel::ColumnCount)
+        return {};
+    return QRect(m_header->sectionViewportPosition(column), (row - first) * m_rowHeight,
+                 m_header->sectionSize(column), m_rowHeight);
+}
+
+void CTallowmereTopListCtrl::EnsureVisible(int row) {
+    if (row < 0 || row >= m_model->rowCount()) return;
+    QScrollBar* bar = verticalScrollBar();
+    const int visible = FullyVisibleRows();
+    if (row < bar->value())
+        bar->setValue(row);
+    else if (row >= bar->value() + visible)
+        bar->setValue(row - visible + 1);
+}
+
+void CTallowmereTopListCtrl::EnsureLastVisible() { EnsureVisible(m_model->rowCount() - 1); }
+
+void CTallowmereTopListCtrl::SelectRow(int row) {
+    if (row < -1 || row >= m_model->rowCount()) return;
+    m_selectedRow = row;
+    viewport()->update();
+}
+
+void CTallowmereTopListCtrl::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    const QPalette& pal = palette();
     const int rows = m_model->rowCount();
-    if (rows > 0) scrollTo(m_model->index(rows - 1, 0), QAbstractItemView::EnsureVisible);
+    const int first = FirstVisibleRow();
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    const int right = std::min(width, m_header->length() - horizontalScrollBar()->value());
+    const QColor grid = pal.color(QPalette::Midlight);
+    const QFontMetrics fm = fontMetrics();
+
+    for (int row = first, y = 0; row < rows && y < height; ++row, y += m_rowHeight) {
+        const bool selected = row == m_selectedRow;
+        if (selected) p.fillRect(QRect(0, y, right, m_rowHeight), pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+        p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        for (int column = 0; column < MessageListModel::ColumnCount; ++column) {
+            const int x = m_header->sectionViewportPosition(column);
+            const int w = m_header->sectionSize(column);
+            if (x + w <= 0 || x >= width) continue;
+            const QRect cell(x, y, w, m_rowHeight);
+            if (column == MessageListModel::ColEnvelope || column == MessageListModel::ColAttachment) {
+                // Icon columns: the item text of column 0 stays hidden by the width.
+                const QVariant icon = m_model->data(m_model->index(row, column), Qt::DecorationRole);
+                if (icon.isValid())
+                    icon.value<QIcon>().paint(&p, QRect(x + (w - 16) / 2, y + (m_rowHeight - 16) / 2, 16, 16));
+                continue;
+            }
+            const QString text = m_model->CellText(row, column);
+            if (text.isEmpty()) continue;
+            const QRect textRect = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
+            p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                       fm.elidedText(text, Qt::ElideRight, textRect.width()));
+        }
+        // Grid lines under every row.
+        p.setPen(grid);
+        p.drawLine(0, y + m_rowHeight - 1, right - 1, y + m_rowHeight - 1);
+    }
+    // Grid lines between the columns, down to the last row in sight.
+    const int bottom = std::min(height, (rows - first) * m_rowHeight);
+    if (bottom > 0) {
+        p.setPen(grid);
+        for (int column = 0; column < MessageListModel::ColumnCount; ++column) {
+            const int x = m_header->sectionViewportPosition(column) + m_header->sectionSize(column) - 1;
+            if (x >= 0 && x < width) p.drawLine(x, 0, x, bottom - 1);
+        }
+    }
+}
+
+bool CTallowmereTopListCtrl::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // The info tip of a row: its item text, the mailbox file name.
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (RowAt(help->pos()) >= 0)
+            QToolTip::showText(help->globalPos(), m_model->MailboxName(), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CTallowmereTopListCtrl::mousePressEvent(QMouseEvent* event) {
-    QTableView::mousePressEvent(event);  // selects the row first
-    const QModelIndex hit = indexAt(event->position().toPoint());
-    if (!hit.isValid()) return;
+    setFocus(Qt::MouseFocusReason);
+    const int row = RowAt(event->position().toPoint());
+    if (row < 0) return;
+    SelectRow(row);  // the control selects the row first
     if (event->button() == Qt::LeftButton)
-        emit previewRequested(hit.row());
+        emit previewRequested(row);
     else if (event->button() == Qt::RightButton)
-        emit rowNotified(kPreviewMessage, hit.row());
+        emit rowNotified(kPreviewMessage, row);
 }
 
 void CTallowmereTopListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -81,18 +217,30 @@ void CTallowmereTopListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CTallowmereTopListCtrl::mouseMoveEvent(QMouseEvent* event) {
-    if (indexAt(event->position().toPoint()).isValid())
-        QTableView::mouseMoveEvent(event);
-    else
-        event->accept();
+    // Over empty space the move is swallowed; over a row there is nothing to track either.
+    event->accept();
 }
 
 void CTallowmereTopListCtrl::keyPressEvent(QKeyEvent* event) {
-    QTableView::keyPressEvent(event);
-    emit rowNotified(kKeyNotify, currentIndex().isValid() ? currentIndex().row() : -1);
+    const int rows = m_model->rowCount();
+    int row = m_selectedRow;
+    switch (event->key()) {
+    case Qt::Key_Up: row = std::max(0, row - 1); break;
+    case Qt::Key_Down: row = std::min(rows - 1, row + 1); break;
+    case Qt::Key_PageUp: row = std::max(0, row - FullyVisibleRows()); break;
+    case Qt::Key_PageDown: row = std::min(rows - 1, std::max(0, row) + FullyVisibleRows()); break;
+    case Qt::Key_Home: row = 0; break;
+    case Qt::Key_End: row = rows - 1; break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    if (rows > 0) {
+        SelectRow(row);
+        EnsureVisible(row);
+    }
+    emit rowNotified(kKeyNotify, m_selectedRow);
 }
 
 void CTallowmereTopListCtrl::keyReleaseEvent(QKeyEvent* event) {
-    QTableView::keyReleaseEvent(event);
-    emit rowNotified(kKeyNotify, currentIndex().isValid() ? currentIndex().row() : -1);
+    QAbstractScrollArea::keyReleaseEvent(event);
+    emit rowNotified(kKeyNotify, m_selectedRow);
 }

@@ -5,8 +5,43 @@
 #include "views/ListIcons.h"
 
 namespace {
+
 // Text arena chunks: large enough that a million rows need a few hundred of them.
-constexpr uint32_t kChunkChars = 1u << 20;
+constexpr uint32_t kChunkBytes = 1u << 20;
+// The most bytes one row's four cells can take (3 bytes per UTF-16 code unit).
+constexpr size_t kMaxRowBytes = 4 * 3 * MessageListModel::kMaxCellChars;
+static_assert(kMaxRowBytes <= kChunkBytes);
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD. Returns the bytes written.
+size_t EncodeUtf8(const char16_t* in, size_t n, char* out) {
+    char* o = out;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = in[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xF0 | (c >> 18));
+            *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return static_cast<size_t>(o - out);
+}
+
 }  // namespace
 
 MessageListModel::MessageListModel(QObject* parent)
@@ -35,8 +70,7 @@ QString MessageListModel::CellText(int row, int column) const {
     for (int f = 0; f < column - ColTo; ++f) offset += r.len[f];
     const uint32_t len = r.len[column - ColTo];
     if (len == 0) return {};
-    return QString(reinterpret_cast<const QChar*>(m_chunks[r.chunk].get() + offset),
-                   static_cast<qsizetype>(len));
+    return QString::fromUtf8(m_chunks[r.chunk].get() + offset, static_cast<qsizetype>(len));
 }
 
 bool MessageListModel::HasAttachments(int row) const {
@@ -99,54 +133,44 @@ void MessageListModel::SetMailboxName(const QString& name) {
 }
 
 void MessageListModel::Clear() {
-    beginResetModel();
+    // Rows are removed rather than the model reset: a reset would also reset
+    // the header's column widths.
+    if (!m_rows.empty()) beginRemoveRows({}, 0, rowCount() - 1);
+    const bool hadRows = !m_rows.empty();
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_chunks.clear();
-    m_chunkSize.clear();
+    m_chunks.shrink_to_fit();
     m_chunkUsed = 0;
-    endResetModel();
+    if (hadRows) endRemoveRows();
 }
 
-uint32_t MessageListModel::Store(const std::u16string& text, uint32_t& start, uint32_t& chunk,
-                                 uint32_t& len) {
-    len = static_cast<uint32_t>(std::min(text.size(), kMaxCellChars));
-    if (m_chunks.empty() || m_chunkUsed + len > m_chunkSize.back()) {
-        m_chunks.push_back(std::make_unique<char16_t[]>(kChunkChars));
-        m_chunkSize.push_back(kChunkChars);
-        m_chunkUsed = 0;
-    }
-    chunk = static_cast<uint32_t>(m_chunks.size() - 1);
-    start = m_chunkUsed;
-    std::copy_n(text.data(), len, m_chunks.back().get() + m_chunkUsed);
-    m_chunkUsed += len;
-    return start;
+uint32_t MessageListModel::Store(const std::u16string& text) {
+    const size_t units = std::min(text.size(), kMaxCellChars);
+    const size_t written = EncodeUtf8(text.data(), units, m_chunks.back().get() + m_chunkUsed);
+    m_chunkUsed += static_cast<uint32_t>(written);
+    return static_cast<uint32_t>(written);
 }
 
 void MessageListModel::AppendRows(const std::vector<MessageListRow>& rows) {
     if (rows.empty()) return;
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    m_rows.reserve(m_rows.size() + rows.size());
     for (const MessageListRow& in : rows) {
         // The four texts of a row share one chunk so a cell is found by offsets.
-        const size_t total = std::min(in.to.size(), kMaxCellChars) +
-                             std::min(in.from.size(), kMaxCellChars) +
-                             std::min(in.subject.size(), kMaxCellChars) +
-                             std::min(in.date.size(), kMaxCellChars);
-        if (m_chunks.empty() || m_chunkUsed + total > m_chunkSize.back()) {
-            m_chunks.push_back(std::make_unique<char16_t[]>(kChunkChars));
-            m_chunkSize.push_back(kChunkChars);
+        if (m_chunks.empty() || m_chunkUsed + kMaxRowBytes > kChunkBytes) {
+            m_chunks.push_back(std::make_unique<char[]>(kChunkBytes));
             m_chunkUsed = 0;
         }
         Record r{};
         r.item = in.item;
         r.hasAttachments = in.hasAttachments;
-        uint32_t start = 0, chunk = 0;
-        Store(in.to, r.start, r.chunk, r.len[0]);
-        Store(in.from, start, chunk, r.len[1]);
-        Store(in.subject, start, chunk, r.len[2]);
-        Store(in.date, start, chunk, r.len[3]);
+        r.chunk = static_cast<uint32_t>(m_chunks.size() - 1);
+        r.start = m_chunkUsed;
+        r.len[0] = Store(in.to);
+        r.len[1] = Store(in.from);
+        r.len[2] = Store(in.subject);
+        r.len[3] = Store(in.date);
         m_rows.push_back(r);
     }
     endInsertRows();

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the message list: one record per listed message, with the four
-// header texts kept in a chunked UTF-16 arena so that a million rows cost
-// little more than their text.
+// header texts kept as UTF-8 in a chunked arena, so that a million rows cost
+// little more than their text and appending never copies what is stored.
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -57,11 +57,11 @@ private:
         uint32_t len[4];
         bool hasAttachments;
     };
-    uint32_t Store(const std::u16string& text, uint32_t& start, uint32_t& chunk, uint32_t& len);
+    // Appends text (at most kMaxCellChars code units) as UTF-8 to the current chunk.
+    uint32_t Store(const std::u16string& text);
 
     std::vector<Record> m_rows;
-    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
-    std::vector<uint32_t> m_chunkSize;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
     uint32_t m_chunkUsed = 0;
     QString m_mailboxName;
     QIcon m_envelope, m_paperClip, m_headerPage, m_headerClip;

@@ -59,9 +59,8 @@ QString ClickRow(CMainFrame& frame, const Request& r) {
     QPointer<CTallowmereTopListCtrl> target(list);
     QMetaObject::invokeMethod(list, [target, row] {
         if (!target) return;
-        const QModelIndex index = target->model()->index(row, MessageListModel::ColSubject);
-        target->scrollTo(index);
-        const QPoint at = target->visualRect(index).center();
+        target->EnsureVisible(row);
+        const QPoint at = target->CellRect(row, MessageListModel::ColSubject).center();
         const QPoint global = target->viewport()->mapToGlobal(at);
         QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target->viewport(), &press);

@@ -26,7 +26,7 @@ class MessageListTest : public QObject {
 private slots:
     void columnsHeadersAndTracking() {
         CTallowmereTopListCtrl list;
-        QHeaderView* header = list.horizontalHeader();
+        QHeaderView* header = list.header();
         const struct { int width; QString text; bool image; bool resizable; } expected[] = {
             {24, "", true, false}, {24, "", true, false}, {300, "To", false, false},
             {300, "From", false, true}, {300, "Subject", false, true}, {200, "Arrival Date/Time", false, true},
@@ -39,7 +39,7 @@ private slots:
             QCOMPARE(header->sectionResizeMode(c) == QHeaderView::Interactive, expected[c].resizable);
             QCOMPARE(header->visualIndex(c), c);
         }
-        QVERIFY(!list.isSortingEnabled());
+        QVERIFY(!header->sectionsClickable());  // no sorting
     }
 
     void rowsKeepTheirItemDataTextsAndIcons() {
@@ -97,11 +97,11 @@ private slots:
         list.AppendRows({Row(0, u"a"), Row(1, u"b"), Row(2, u"c")});
         QSignalSpy preview(&list, &CTallowmereTopListCtrl::previewRequested);
 
-        const QRect row1 = list.visualRect(list.model()->index(1, 4));
+        const QRect row1 = list.CellRect(1, 4);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row1.center());
         QCOMPARE(preview.count(), 1);
         QCOMPARE(preview.at(0).at(0).toInt(), 1);
-        QCOMPARE(list.currentIndex().row(), 1);
+        QCOMPARE(list.SelectedRow(), 1);
 
         // Below the last row, a right click and a double click ask for nothing more.
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(50, list.viewport()->height() - 5));
@@ -109,6 +109,37 @@ private slots:
         QCOMPARE(preview.count(), 1);
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row1.center());
         QVERIFY(preview.count() <= 2);  // the press of a double click is an ordinary click
+    }
+
+    void scrollsRowsNotPixels() {
+        CTallowmereTopListCtrl list;
+        list.resize(900, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        std::vector<MessageListRow> rows;
+        for (uint64_t i = 0; i < 100000; ++i) rows.push_back(Row(i, u"s"));
+        list.AppendRows(rows);
+        list.EnsureLastVisible();
+        const QRect last = list.CellRect(99999, 4);
+        QVERIFY(!last.isEmpty() && last.top() >= 0 && last.bottom() < list.viewport()->height());
+        QCOMPARE(list.RowAt(QPoint(400, list.CellRect(99999, 4).center().y())), 99999);
+
+        // Keys move the selection and keep it in sight, without asking for a preview.
+        QSignalSpy preview(&list, &CTallowmereTopListCtrl::previewRequested);
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Home);
+        QCOMPARE(list.SelectedRow(), 0);
+        QCOMPARE(list.RowAt(QPoint(400, 1)), 0);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.SelectedRow(), 1);
+        QCOMPARE(preview.count(), 0);
+
+        // Clearing keeps the column widths the header was given.
+        list.setColumnWidth(4, 420);
+        list.DeleteAllItems();
+        QCOMPARE(list.columnWidth(4), 420);
+        QCOMPARE(list.SelectedRow(), -1);
+        QCOMPARE(list.RowAt(QPoint(400, 1)), -1);
     }
 };
 

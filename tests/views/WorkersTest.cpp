@@ -166,7 +166,7 @@ private slots:
 
         CTallowmereTopListCtrl* list = frame.m_pMessageList;
         list->resize(1000, 300);
-        const QRect row1 = list->visualRect(list->model()->index(1, 4));
+        const QRect row1 = list->CellRect(1, 4);
         QSignalSpy loaded(frame.m_pHeaderViewer->Browser(), &CTallowmereWebBrowser::navigated);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1.center());
         WaitIdle(frame);
