@@ -2,7 +2,6 @@
 // that shortcut to the full parse, and feed the summary hostile input.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ctime>
 #include <functional>
 #include <random>
@@ -125,12 +124,14 @@ TEST(Robustness, HostileShapesFinishQuickly) {
         std::string(1 << 20, '\r'),
         "Content-Type: text/plain; name=\"" + std::string(1 << 20, 'n'),
     };
+    // A quadratic walk over a megabyte would take many minutes; processor
+    // time keeps a busy or sanitized build from counting against the bound.
     for (const std::string& input : inputs) {
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         Summarize(input);
         tallow::AttachmentNamesOf(input);
         tallow::BuildBrowserDocument(input);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << input.substr(0, 40);
+        EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 30.0) << input.substr(0, 40);
     }
 }
 
