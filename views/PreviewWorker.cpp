@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/WindowMessages.h"
 #include "presentation/MessagePreview.h"
+#include "views/BrowserDocumentFile.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
 
@@ -64,6 +65,9 @@ int ShowMessagePreviewThread(CMainFrame& frame) {
         app.m_bProcessRunning = 0;  // the browser keeps the blank page
         return 1;
     }
+
+    // The browser's document is parsed here, off the UI thread.
+    WriteBrowserDocumentFile(Q(preview.strMhtPath));
 
     frame.RunOnUiThread([&] {
         const tallow::MessageSummary& s = preview.summary;

@@ -4,6 +4,7 @@ preview shows, take screenshots, save a snapshot, load it, close."""
 import base64
 import json
 import os
+import socket
 import struct
 import sys
 import tempfile
@@ -24,7 +25,7 @@ def red_png(size=60):
             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
-def mailbox():
+def mailbox(port):
     png = base64.encodebytes(red_png()).decode()
     return (
         "From alice@example.com Mon Jan  1 10:00:00 2024\n"
@@ -37,7 +38,7 @@ def mailbox():
         "--alt\nContent-Type: text/plain; charset=utf-8\n\nPLAIN ALTERNATIVE\n"
         "--alt\nContent-Type: text/html; charset=utf-8\n\n"
         "<html><body><h1 style=\"color:#204080\">Rendered heading</h1><p>Body with <b>bold</b> text "
-        "<img src=\"http://127.0.0.1:9/track.gif\"></p></body></html>\n--alt--\n\n"
+        "<img src=\"http://127.0.0.1:REMOTE_PORT/track.gif\"></p></body></html>\n--alt--\n\n"
         "From dan@example.com Wed Jan  3 12:00:00 2024\n"
         "From: Dan <dan@example.com>\nTo: Bob <bob@example.com>\nSubject: Picture and files\n"
         "Date: Wed, 3 Jan 2024 12:00:00 +0000\nMIME-Version: 1.0\n"
@@ -48,7 +49,7 @@ def mailbox():
         "--rel\nContent-Type: image/png\nContent-ID: <red@example>\nContent-Transfer-Encoding: base64\n\n"
         + png + "--rel--\n"
         "--mix\nContent-Type: application/pdf; name=\"report.pdf\"\nContent-Disposition: attachment; filename=\"report.pdf\"\n"
-        "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--mix--\n")
+        "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--mix--\n").replace("REMOTE_PORT", str(port))
 
 
 def wait_preview(v, row):
@@ -59,10 +60,15 @@ def wait_preview(v, row):
 
 def main(binary, outdir):
     os.makedirs(outdir, exist_ok=True)
+    # The newsletter's remote image points here: nothing may connect.
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(5)
+    listener.setblocking(False)
     with tempfile.TemporaryDirectory(prefix="tallow-views-") as data:
         path = os.path.join(data, "sample.mbox")
         with open(path, "w", encoding="utf-8", newline="\n") as f:
-            f.write(mailbox())
+            f.write(mailbox(listener.getsockname()[1]))
         with Viewer(binary, args=[path]) as v:
             v.ok("wait-idle 30000")
             v.ok("tree-click sample.mbox(3)")
@@ -85,6 +91,12 @@ def main(binary, outdir):
             assert header["attachments"] == [] and not header["fullPane"], header
             v.ok("screenshot %s main" % os.path.join(outdir, "e2e-views-html.png"))
             v.ok("grab-widget %s preview" % os.path.join(outdir, "e2e-views-html-preview.png"))
+
+            try:
+                listener.accept()
+                raise AssertionError("the preview connected to a remote image")
+            except BlockingIOError:
+                pass
 
             text, header = wait_preview(v, 2)
             assert "Picture below" in text, text
