@@ -15,6 +15,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QToolButton>
@@ -145,6 +146,22 @@ private slots:
                           raw.size() * 2);
         QCOMPARE(LogLines(logPath).last(), raw);
         QCOMPARE(frame.m_pOutputList->GetItemCount(), 2);  // the list is untouched
+    }
+
+    void outputListNeitherScrollsNorSelectsAndCutsAtItsColumn() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        CTallowListCtrl* list = frame.m_pOutputList;
+        for (int i = 0; i < 300; ++i) {
+            frame.m_strOutputLine = QStringLiteral("line %1 ").arg(i) + QString(400, QLatin1Char('x'));
+            frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(list->verticalScrollBar()->value(), 0);  // the newest line stays below
+        QVERIFY(list->selectedItems().isEmpty());
+        QCOMPARE(list->columnWidth(0), 2000);
+        // The horizontal scroll reaches the column's edge and no further.
+        QCOMPARE(list->horizontalScrollBar()->maximum(), qMax(0, 2000 - list->viewport()->width()));
     }
 
     void statusTabAndNavigateMessages() {
