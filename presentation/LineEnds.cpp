@@ -26,7 +26,7 @@ size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out)
     const char* src = in.data();
     const size_t n = in.size();
     size_t used = out.size();
-    out.resize(used + n + n / 16 + 32);
+    out.resize(used + n + n / 16 + 64);
     size_t inserted = 0;
     size_t i = 0;
     auto ensure = [&](size_t more) {
@@ -34,9 +34,36 @@ size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out)
     };
     auto byteBefore = [&](size_t at) { return at ? src[at - 1] == '\r' : afterCr; };
     while (i < n) {
-        ensure(32);
+        ensure(64);  // one block can grow by 16 CRs, and a store runs 16 ahead
         char* o = out.data() + used;
 #if defined(__SSE2__)
+        if (i + 32 <= n) {
+            // Every LF of the block in one go: each piece is copied with a
+            // 16-byte load and store from the piece's start (the tail of a
+            // store is overwritten by the next one).
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+            unsigned piece = 0;
+            while (mask) {
+                const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+                mask &= mask - 1;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + piece)));
+                o += k - piece;
+                if (!byteBefore(i + k)) {
+                    *o++ = '\r';
+                    ++inserted;
+                }
+                piece = k;  // the LF starts the next piece
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + piece)));
+            o += 16 - piece;
+            used = static_cast<size_t>(o - out.data());
+            i += 16;
+            continue;
+        }
         if (i + 16 <= n) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
             const unsigned mask = static_cast<unsigned>(
