@@ -107,7 +107,10 @@ void RegisterBuiltins() {
         return Ok();
     });
     RegisterTestCommand(QStringLiteral("files"), [](CMainFrame&, const Request& r) {
-        g_prompts->fileSelections.push_back(r.args.mid(1));
+        // Paths with blanks: separate the paths with tabs instead.
+        g_prompts->fileSelections.push_back(r.rest.contains(QLatin1Char('\t'))
+                                                ? r.rest.split(QLatin1Char('\t'), Qt::SkipEmptyParts)
+                                                : r.args.mid(1));
         return Ok();
     });
     RegisterTestCommand(QStringLiteral("folder"), [](CMainFrame&, const Request& r) {

@@ -11,7 +11,8 @@
 // Built-in commands:
 //   ping                     -> ok pong
 //   answer yes|no|ok ...     queue answers for the next Yes/No boxes
-//   files /a /b ...          queue one file-dialog selection (several paths)
+//   files /a /b ...          queue one file-dialog selection (several paths;
+//                            separate them with tabs when a path has blanks)
 //   folder /tmp/x            queue one folder-browser answer
 //   prompts                  -> ok <json array of the prompts shown so far>
 //   open                     the Open command (313), as if clicked
