@@ -53,13 +53,14 @@ void OnSnapshotSave(CMainFrame& frame) {
         return;
     }
 
-    WaitCursor wait;
     const QString chosen = tallow::ui::FileDialogs().SaveFile(&frame, QStringLiteral("Save As"), QString(), kFilter);
     if (chosen.isEmpty()) {
         app.m_bProcessRunning = 0;
         return;
     }
     const QString path = WithDefaultExtension(chosen);
+    // The wait cursor covers the writing, not the dialog the user works in.
+    WaitCursor wait;
 
     app.m_bProcessRunning = 1;
     frame.SendMessage(WM_SELECT_OUTPUT_TAB, 0, 0);

@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 // Rows reach the list in batches: at most this many per hand-over, and at
 // least one hand-over (with the newest status text) every this often.
 constexpr size_t kMaxBatchRows = 4096;
-constexpr auto kBatchInterval = std::chrono::milliseconds(50);
+constexpr auto kBatchInterval = std::chrono::milliseconds(90);
 
 QString Q(const std::u16string& s) {
     return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));

@@ -46,12 +46,15 @@ CTallowmereTopListCtrl::CTallowmereTopListCtrl(QWidget* parent)
         viewport()->update();
     });
 
-    const auto rowsChanged = [this] {
+    // Rows appended below the last row in sight change only the scroll bar.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+        UpdateGeometries();
+        if (first <= FirstVisibleRow() + FullyVisibleRows()) viewport()->update();
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
         UpdateGeometries();
         viewport()->update();
-    };
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    });
     connect(m_model, &QAbstractItemModel::dataChanged, viewport(), qOverload<>(&QWidget::update));
     UpdateGeometries();
 }

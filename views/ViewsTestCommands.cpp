@@ -126,11 +126,13 @@ struct StallMeter {
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 worst = 0;
+    QJsonArray gaps;  // [ms since reset, gap] of every gap over 50 ms
     StallMeter() {
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 now = clock.elapsed();
             worst = std::max(worst, now - last);
+            if (now - last > 50 && gaps.size() < 1000) gaps.append(QJsonArray{last, now - last});
             last = now;
         });
     }
@@ -138,6 +140,7 @@ struct StallMeter {
         clock.restart();
         last = 0;
         worst = 0;
+        gaps = QJsonArray();
         timer.start();
     }
 };
@@ -163,6 +166,9 @@ const bool registered = [] {
         // Includes the gap up to now, so a stall that is still going on counts.
         StallMeter& m = Meter();
         return Ok(QString::number(std::max(m.worst, m.clock.elapsed() - m.last)));
+    });
+    RegisterTestCommand(QStringLiteral("ui-stalls"), [](CMainFrame&, const Request&) {
+        return Ok(QString::fromUtf8(QJsonDocument(Meter().gaps).toJson(QJsonDocument::Compact)));
     });
     return true;
 }();
