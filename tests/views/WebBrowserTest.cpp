@@ -158,6 +158,31 @@ private slots:
         if (reachesInterceptor) QVERIFY(CTallowmereWebBrowser::BlockedRequestCount() > blockedBefore);
     }
 
+    void noContextMenuAndNoSystemKeys() {
+        CTallowmereWebBrowser browser;
+        browser.resize(400, 300);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        PageText(browser, WriteFile(m_dir, "first.html", "<html><body>first</body></html>"));
+        const QString second = WriteFile(m_dir, "second.html", "<html><body>second</body></html>");
+        QCOMPARE(PageText(browser, second).trimmed(), QString("second"));
+        QWidget* surface = browser.focusProxy();
+        QVERIFY(surface);
+
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(50, 50), surface->mapToGlobal(QPoint(50, 50)));
+        QApplication::sendEvent(surface, &menu);
+        QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(50, 50));
+        QTest::qWait(300);
+        QVERIFY(!QApplication::activePopupWidget());
+
+        // Alt+Left would go back to the first page; F10 and Alt keys never reach the page.
+        surface->setFocus();
+        QTest::keyClick(surface, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(surface, Qt::Key_F10);
+        QTest::qWait(1000);
+        QCOMPARE(browser.url(), QUrl::fromLocalFile(second));
+    }
+
     void failedNavigationIsSilentAndTheNextOneWorks() {
         CTallowmereWebBrowser browser;
         browser.resize(400, 300);
