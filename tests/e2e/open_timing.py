@@ -51,7 +51,7 @@ def main(viewer, tool, mailbox, runs=3):
     print("tallow-mbox scan: %s s (median %.3f)" % (["%.3f" % x for x in tool_times], t))
     print("viewer OK -> completion box: %s s (median %.3f), node %s" %
           (["%.3f" % x for x in viewer_times], w, count))
-    print("viewer / command = %.3f" % (w / t))
+    print("viewer / command = %.3f (medians), %.3f (best runs)" % (w / t, min(viewer_times) / min(tool_times)))
 
 
 if __name__ == "__main__":
