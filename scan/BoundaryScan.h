@@ -95,6 +95,13 @@ public:
             buffer = small.data();
         }
 
+        // The candidate checks of the ".imm" scan read from this buffer while
+        // it holds their bytes; it is forgotten when the scan returns.
+        struct Exposed {
+            MailboxFile& file;
+            ~Exposed() { file.m_scanBytes = nullptr; file.m_scanBytesCount = 0; }
+        } exposed{file};
+
         bool stopped = false;
         uint64_t bufferStart = 0;  // file position of buffer[0]
         size_t have = 0;           // valid bytes in buffer
@@ -140,6 +147,10 @@ public:
                     atEnd = got < want - zeros;
                 }
             }
+
+            file.m_scanBytes = buffer;
+            file.m_scanBytesStart = bufferStart;
+            file.m_scanBytesCount = have;
 
             if (a == 0) {
                 progress.Through(0);

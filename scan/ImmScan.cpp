@@ -35,6 +35,7 @@ bool MailboxFile::ScanMimeVersion(const std::u16string& path)
 {
     m_crlfKnownEnd = 0;
     m_crlfRecentCount = 0;
+    m_crlfRecentNext = 0;
     uint64_t matches = 0;
     BoundaryScanner::Run(*this, kMimeVersion, false, [&](uint64_t p) {
         // The first message's own line is no boundary: it starts at 0.
@@ -57,15 +58,26 @@ bool MailboxFile::IsHeaderStart(uint64_t pos, const std::u16string& path)
     // A CR before the LF never affects a prefix test, so bytes are compared as
     // read. Header lines are short: one read usually holds all ten.
     char chunk[4096];
+    const char* data = chunk;  // chunk, or the scan's buffer when it holds the bytes
+    // Fills data with the (up to) 4096 bytes at position from.
+    auto load = [&](uint64_t from) -> size_t {
+        const std::string_view held = ScanBytesAt(from);
+        if (held.size() >= sizeof chunk) {
+            data = held.data();
+            return sizeof chunk;
+        }
+        data = chunk;
+        return ReadAt(from, chunk, sizeof chunk);
+    };
     uint64_t chunkStart = pos;
-    size_t have = ReadAt(chunkStart, chunk, sizeof chunk);
-    size_t at = 0;  // start of the current line in chunk
-    // Moves the window so that it starts at chunk[from]; false at the end of the file.
+    size_t have = load(chunkStart);
+    size_t at = 0;  // start of the current line in data
+    // Moves the window so that it starts at data[from]; false at the end of the file.
     auto refill = [&](size_t from) {
         if (have < sizeof chunk && from >= have)
             return false;  // the last read already reached the end
         chunkStart += from;
-        have = ReadAt(chunkStart, chunk, sizeof chunk);
+        have = load(chunkStart);
         at = 0;
         return have > 0;
     };
@@ -74,48 +86,70 @@ bool MailboxFile::IsHeaderStart(uint64_t pos, const std::u16string& path)
             return false;
         if (have - at < 8 && have == sizeof chunk && !refill(at))
             return false;  // bring the line's first bytes into one piece
-        const char* lineStart = chunk + at;
+        const char* lineStart = data + at;
         const char* lf = static_cast<const char*>(std::memchr(lineStart, '\n', have - at));
         if (IsHeaderLinePrefix(lineStart, lf ? static_cast<size_t>(lf - lineStart) : have - at))
             return true;
         while (!lf) {
             if (!refill(have))
                 return false;
-            lf = static_cast<const char*>(std::memchr(chunk, '\n', have));
+            lf = static_cast<const char*>(std::memchr(data, '\n', have));
         }
-        at = static_cast<size_t>(lf - chunk) + 1;
+        at = static_cast<size_t>(lf - data) + 1;
     }
     return false;
+}
+
+std::string_view MailboxFile::ScanBytesAt(uint64_t pos) const
+{
+    if (!m_scanBytes || pos < m_scanBytesStart || pos - m_scanBytesStart >= m_scanBytesCount)
+        return {};
+    const size_t offset = static_cast<size_t>(pos - m_scanBytesStart);
+    return {m_scanBytes + offset, m_scanBytesCount - offset};
+}
+
+size_t MailboxFile::ReadForCheck(uint64_t pos, char* buffer, size_t n) const
+{
+    const std::string_view held = ScanBytesAt(pos);
+    if (held.size() >= n) {
+        std::memcpy(buffer, held.data(), n);
+        return n;
+    }
+    return ReadAt(pos, buffer, n);
 }
 
 void MailboxFile::RecordCrLfPairsBelow(uint64_t end)
 {
     // Records the CR positions q < end with an LF at q + 1, keeping the ten
-    // nearest to end. Successive candidates only read what lies between them,
-    // so a whole scan reads the file once more at most.
+    // nearest to end. Successive candidates only look at what lies between
+    // them, mostly still in the scan's buffer, so a whole scan reads the file
+    // once more at most.
     char chunk[65536];
     uint64_t q = m_crlfKnownEnd;
     while (q < end) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, end - q + 1));
-        const size_t n = ReadAt(q, chunk, want);
+        const std::string_view held = ScanBytesAt(q);
+        const char* bytes = chunk;
+        size_t n = 0;
+        if (held.size() >= 2) {
+            bytes = held.data();
+            n = static_cast<size_t>(std::min<uint64_t>(held.size(), end - q + 1));
+        } else {
+            n = ReadAt(q, chunk, static_cast<size_t>(std::min<uint64_t>(sizeof chunk, end - q + 1)));
+        }
         if (n < 2)
             break;
-        // CR positions tested in this read: those with their LF inside it.
+        // CR positions tested in this piece: those with their LF inside it.
         const size_t tested = static_cast<size_t>(std::min<uint64_t>(n - 1, end - q));
-        const char* from = chunk;
-        const char* const last = chunk + tested;
+        const char* from = bytes;
+        const char* const last = bytes + tested;
         while (from < last) {
             const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(last - from)));
             if (!cr)
                 break;
             if (cr[1] == '\n') {
-                const uint64_t at = q + static_cast<uint64_t>(cr - chunk);
-                if (m_crlfRecentCount < kCrLfPairsWalked) {
-                    m_crlfRecent[m_crlfRecentCount++] = at;
-                } else {
-                    std::memmove(m_crlfRecent, m_crlfRecent + 1, sizeof m_crlfRecent - sizeof m_crlfRecent[0]);
-                    m_crlfRecent[kCrLfPairsWalked - 1] = at;
-                }
+                m_crlfRecent[m_crlfRecentNext] = q + static_cast<uint64_t>(cr - bytes);
+                m_crlfRecentNext = (m_crlfRecentNext + 1) % kCrLfPairsWalked;
+                m_crlfRecentCount = std::min(m_crlfRecentCount + 1, kCrLfPairsWalked);
             }
             from = cr + 1;
         }
@@ -139,17 +173,18 @@ uint64_t MailboxFile::FindHeaderStart(uint64_t pos, const std::u16string& path)
     if (pos < m_crlfKnownEnd) {
         m_crlfKnownEnd = 0;
         m_crlfRecentCount = 0;
+        m_crlfRecentNext = 0;
     }
     RecordCrLfPairsBelow(pos);
 
     uint64_t result = pos;
     bool to = false, from = false, subject = false;
-    for (unsigned i = m_crlfRecentCount; i-- > 0;) {
-        const uint64_t q = m_crlfRecent[i];
+    for (unsigned i = 0; i < m_crlfRecentCount; ++i) {
+        const uint64_t q = m_crlfRecent[(m_crlfRecentNext + kCrLfPairsWalked - 1 - i) % kCrLfPairsWalked];
         result = q;
         const uint64_t s = q + 2;
         char head[8];
-        const size_t n = ReadAt(s, head, sizeof head);
+        const size_t n = ReadForCheck(s, head, sizeof head);
         if (StartsWith(head, n, "To:")) {
             result = s;
             to = true;

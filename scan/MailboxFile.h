@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan/ProgressSink.h"
@@ -84,6 +85,11 @@ public:
 private:
     friend class BoundaryScanner;
     void RecordCrLfPairsBelow(uint64_t end);
+    // The bytes of the scan's current buffer from pos on; empty when pos lies
+    // outside it or no scan runs. The candidate checks read from here first.
+    std::string_view ScanBytesAt(uint64_t pos) const;
+    // ReadAt that takes the bytes from the scan's buffer when it holds them all.
+    size_t ReadForCheck(uint64_t pos, char* buffer, size_t n) const;
 
     int m_fd = -1;
     int m_openError = 0;
@@ -91,8 +97,13 @@ private:
     bool m_forceFallback = false;
     // CR LF pairs known below a position, for FindHeaderStart in linear time.
     uint64_t m_crlfKnownEnd = 0;
-    uint64_t m_crlfRecent[10] = {};
+    uint64_t m_crlfRecent[10] = {};  // a ring: the newest is before m_crlfRecentNext
     unsigned m_crlfRecentCount = 0;
+    unsigned m_crlfRecentNext = 0;
+    // The scan's buffer while a scan runs (see ScanBytesAt).
+    const char* m_scanBytes = nullptr;
+    uint64_t m_scanBytesStart = 0;
+    size_t m_scanBytesCount = 0;
 };
 
 }  // namespace tallow

@@ -166,6 +166,24 @@ TEST(ScanProperty, FastScansEqualTheLiteralRules)
     }
 }
 
+TEST(ScanProperty, ImmScansWithLinesLongerThanTheChecksReadEqualTheLiteralRules)
+{
+    // The checks read the scan's own buffer when it holds their bytes, and the
+    // file otherwise: buffers larger and smaller than the checks' reads.
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 150; ++round) {
+        const std::string soup = RandomSoup(rng, true);
+        const std::string path = WriteScratchFile("longsoup.imm", soup);
+        Calls expectedCalls;
+        const auto expected = LiteralScan(soup).Run(true, UINT64_MAX, expectedCalls);
+        for (size_t size : {size_t{3000}, size_t{4096 + 17}, size_t{9000}, MailboxFile::kDefaultScanBufferSize}) {
+            MailboxFile file;
+            file.SetScanBufferSize(size);
+            ASSERT_EQ(ScanFile(file, path, true), expected) << "buffer " << size;
+        }
+    }
+}
+
 TEST(ScanProperty, StoppedScansEqualTheLiteralRules)
 {
     // With one position per read the run flag is tested at every position,
