@@ -235,6 +235,39 @@ private slots:
         QCOMPARE(frame.m_pMessageList->GetItemCount(), 3);
     }
 
+    void snapshotOfMovedAndDamagedFiles() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        // A mailbox that is gone keeps its file node and its entry, without a count node.
+        tallow::snapshot::SnapshotRecord gone;
+        gone.strPath = m_dir.filePath("moved-away.mbox").toStdU16String();
+        gone.offsets = {0, 10, 20};
+        QFile moved(m_dir.filePath("moved.MBOX2PSTKVR"));
+        QVERIFY(moved.open(QIODevice::WriteOnly));
+        const std::string bytes = tallow::snapshot::EncodeSnapshot({gone});
+        moved.write(bytes.data(), qint64(bytes.size()));
+        moved.close();
+        f.prompts.fileSelections.push_back({moved.fileName()});
+        frame.OnCommand(tallow::cmd::ID_SNAPSHOT_LOAD);
+        QCOMPARE(frame.m_pMailboxTree->GetCount(), 1);
+        QCOMPARE(frame.m_mailboxes.size(), size_t(1));
+        QCOMPARE(frame.m_mailboxes[0].pFile->m_offsets.size(), size_t(3));
+        QCOMPARE(f.Messages().last(), QString("Loading snapshot process completed."));
+
+        // A count larger than the file: the user is told, nothing unbounded happens.
+        QFile damaged(m_dir.filePath("damaged.MBOX2PSTKVR"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray("\xff\xff\xff\x7f\x01\x00", 6));
+        damaged.close();
+        f.prompts.fileSelections.push_back({damaged.fileName()});
+        frame.OnCommand(tallow::cmd::ID_SNAPSHOT_LOAD);
+        QVERIFY(!frame.IsBusy());
+        QCOMPARE(frame.m_mailboxes.size(), size_t(0));
+        const QStringList messages = f.Messages();
+        QCOMPARE(messages.size(), 3);
+        QVERIFY(messages[1].contains("damaged.MBOX2PSTKVR"));
+    }
+
     void snapshotSaveWithEmptyTreeAndCancelledLoad() {
         FrameFixture f;
         CMainFrame& frame = *f.frame;
