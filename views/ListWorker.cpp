@@ -110,7 +110,7 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
     std::vector<MessageListRow> batch;
     batch.reserve(kMaxBatchRows);
     auto lastHandOver = Clock::now();
-    uint64_t nextIndex = 0;
+    uint64_t nextIndex = 0;  // the message about to be read, for the progress bar
     const auto handOver = [&] {
         const long long lastRow = rowsListed - 1;
         frame.RunOnUiThread([&] {
@@ -127,7 +127,6 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
 
     if (mailbox && count >= 2) {
         for (uint64_t i = 0; i + 1 < count; ++i) {
-            nextIndex = i;
             if (app.m_bProcessRunning.load() == 0) break;  // Stop was confirmed
             tallow::MessageRow listed = tallow::ListMessageRow(*mailbox, i, isImm);
             MessageListRow row;
@@ -139,6 +138,7 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
             row.hasAttachments = listed.summary.hasAttachments != 0;
             batch.push_back(std::move(row));
             ++rowsListed;
+            nextIndex = i + 1;
             if (batch.size() >= kMaxBatchRows || Clock::now() - lastHandOver >= kBatchInterval) handOver();
         }
         if (!batch.empty()) handOver();
