@@ -15,12 +15,15 @@
 
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <thread>
 #include <unistd.h>
 
@@ -130,7 +133,11 @@ void CMainFrame::CreateDockingPanes() {
     addDockWidget(Qt::LeftDockWidgetArea, m_pFileDock);
     addDockWidget(Qt::BottomDockWidgetArea, m_pOutputDock);
     resizeDocks({m_pFileDock}, {200}, Qt::Horizontal);
-    resizeDocks({m_pOutputDock}, {100}, Qt::Vertical);
+    // The output pane also holds the preview browser under a 125-pixel header
+    // box: give it two fifths of the screen so a message is readable at once.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : 0;
+    resizeDocks({m_pOutputDock}, {std::max(100, screenHeight * 2 / 5)}, Qt::Vertical);
 }
 
 // ---- messages and threads ----

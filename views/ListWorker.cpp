@@ -126,9 +126,10 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
     };
 
     if (mailbox && count >= 2) {
+        tallow::MessageLister lister;  // keeps its buffers and reads ahead from one message to the next
         for (uint64_t i = 0; i + 1 < count; ++i) {
             if (app.m_bProcessRunning.load() == 0) break;  // Stop was confirmed
-            tallow::MessageRow listed = tallow::ListMessageRow(*mailbox, i, isImm);
+            tallow::MessageRow listed = lister.Row(*mailbox, i, isImm);
             MessageListRow row;
             row.item = listed.item;
             row.to = std::move(listed.summary.To);

@@ -132,8 +132,12 @@ private slots:
     void stopKeepsTheRowsListedSoFar() {
         FrameFixture f;
         CMainFrame& frame = *f.frame;
+        // Large enough that the listing cannot end between the first rows and
+        // Stop: the worker blocks at its next hand-over of rows until the
+        // event loop runs again, so only a few batches can follow.
+        constexpr int kMessages = 300000;
         QByteArray bytes;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < kMessages; ++i)
             bytes += "From x@example.com Mon Jan  1 00:00:00 2024\nFrom: x@example.com\nSubject: m" +
                      QByteArray::number(i) + "\n\nbody\n\n";
         const QString path = WriteMailbox(m_dir, "many.mbox", bytes);
@@ -150,7 +154,7 @@ private slots:
         frame.OnStop();
         WaitIdle(frame);
         const int rows = frame.m_pMessageList->GetItemCount();
-        QVERIFY2(rows > 0 && rows < 20000, qPrintable(QString::number(rows)));
+        QVERIFY2(rows > 0 && rows < kMessages, qPrintable(QString::number(rows)));
         for (int r : {0, rows - 1}) QCOMPARE(frame.m_pMessageList->GetItemData(r), uint64_t(r));
         QCOMPARE(Output(frame).last(), kDone);
         QCOMPARE(frame.CaptionText(), QString("many.mbox [%1]").arg(rows));
