@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "MemoryFile.h"
 #include "scan/MailboxFile.h"
 #include "text/TextCodec.h"
 
@@ -151,35 +152,15 @@ std::vector<std::u16string> ReferenceAttachmentReferences(std::string_view b)
     return paths;
 }
 
-// The input lives in a memory file, named through /proc so that the code
-// under test opens it by path like any other file; rewriting a memory file
-// costs no disk flushes between runs.
-int InputFile()
+const MemoryFile& InputFile()
 {
-    static const int fd = ::memfd_create("scan_fuzz", MFD_CLOEXEC);
-    if (fd < 0)
-        std::abort();
-    return fd;
+    static const MemoryFile file("scan_fuzz");
+    return file;
 }
 
-const std::string& MailboxPath()
-{
-    static const std::string path = "/proc/self/fd/" + std::to_string(InputFile());
-    return path;
-}
+const std::string& MailboxPath() { return InputFile().Path(); }
 
-void WriteMailbox(std::string_view bytes)
-{
-    if (::ftruncate(InputFile(), 0) != 0)
-        std::abort();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(InputFile(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n <= 0)
-            std::abort();
-        done += static_cast<size_t>(n);
-    }
-}
+void WriteMailbox(std::string_view bytes) { InputFile().Write(bytes); }
 
 struct ScanRun {
     Table table;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "MemoryFile.h"
 #include "snapshot/SnapshotFile.h"
 #include "snapshot/SnapshotFormat.h"
 #include "text/TextCodec.h"
@@ -21,35 +22,15 @@ namespace {
 
 using namespace tallow::snapshot;
 
-// The input lives in a memory file, named through /proc so that the code
-// under test opens it by path like any other file; rewriting a memory file
-// costs no disk flushes between runs.
-int InputFile()
+const MemoryFile& InputFile()
 {
-    static const int fd = ::memfd_create("snapshot_fuzz", MFD_CLOEXEC);
-    if (fd < 0)
-        std::abort();
-    return fd;
+    static const MemoryFile file("snapshot_fuzz");
+    return file;
 }
 
-const std::string& SnapshotPath()
-{
-    static const std::string path = "/proc/self/fd/" + std::to_string(InputFile());
-    return path;
-}
+const std::string& SnapshotPath() { return InputFile().Path(); }
 
-void WriteSnapshot(std::string_view bytes)
-{
-    if (::ftruncate(InputFile(), 0) != 0)
-        std::abort();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(InputFile(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n <= 0)
-            std::abort();
-        done += static_cast<size_t>(n);
-    }
-}
+void WriteSnapshot(std::string_view bytes) { InputFile().Write(bytes); }
 
 }  // namespace
 
