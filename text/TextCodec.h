@@ -21,6 +21,9 @@ std::u16string Utf8ToUtf16(std::string_view bytes);
 // Number of UTF-16 code units Utf8ToUtf16 would produce, without building them.
 size_t Utf8ToUtf16Length(std::string_view bytes);
 
+// Appends the UTF-8 bytes of one code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // UTF-16 to UTF-8. A lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 
