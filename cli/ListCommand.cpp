@@ -18,14 +18,8 @@ CommandRunner SetUpListCommand(CLI::App& app, const GlobalOptions& options)
     auto path = std::make_shared<std::string>();
     list->add_option("PATH", *path, "Mailbox file")->required();
     return [path, &options]() {
-        const std::u16string mailboxPath = PathFromArgument(*path);
-        auto progress = MakeStderrProgress(options.progress, *path);
-        MailboxEntry entry = ScanMailbox(mailboxPath, progress.get());
-        progress.reset();
-        if (!entry.pFile->IsOpen()) {
-            PrintFileError(*path, entry.pFile->OpenErrorText());
-            return kExitInputFailed;
-        }
+        MailboxEntry entry;
+        if (!ScanArgument(*path, options.progress, entry)) return kExitInputFailed;
         MailboxFile& file = *entry.pFile;
         const uint64_t count = MessageCount(file.m_offsets);
         MessageLister lister;

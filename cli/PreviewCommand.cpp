@@ -47,14 +47,8 @@ CommandRunner SetUpPreviewCommand(CLI::App& app, const GlobalOptions& options)
     preview->add_option("INDEX", *indexText, "Message index (0-based, as listed)")->required();
     preview->add_option("--temp", *tempDir, "Temporary folder (default: the system's)");
     return [path, indexText, tempDir, &options]() {
-        const std::u16string mailboxPath = PathFromArgument(*path);
-        auto progress = MakeStderrProgress(options.progress, *path);
-        MailboxEntry entry = ScanMailbox(mailboxPath, progress.get());
-        progress.reset();
-        if (!entry.pFile->IsOpen()) {
-            PrintFileError(*path, entry.pFile->OpenErrorText());
-            return kExitInputFailed;
-        }
+        MailboxEntry entry;
+        if (!ScanArgument(*path, options.progress, entry)) return kExitInputFailed;
         uint64_t index = 0;
         if (!ParseIndex(*indexText, index)) {
             PrintUsageError("INDEX is not a decimal number: " + *indexText);

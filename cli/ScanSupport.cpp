@@ -101,4 +101,14 @@ std::unique_ptr<ProgressSink> MakeStderrProgress(bool enabled, const std::string
     return std::make_unique<StderrProgress>(label);
 }
 
+bool ScanArgument(const std::string& argument, bool progress, MailboxEntry& entry)
+{
+    auto sink = MakeStderrProgress(progress, argument);
+    entry = ScanMailbox(PathFromArgument(argument), sink.get());
+    sink.reset();  // ends the progress line before any error line
+    if (entry.pFile->IsOpen()) return true;
+    PrintFileError(argument, entry.pFile->OpenErrorText());
+    return false;
+}
+
 }  // namespace tallow::cli

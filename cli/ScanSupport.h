@@ -21,6 +21,11 @@ std::u16string PathFromArgument(const std::string& argument);
 // reason is in pFile->OpenErrorText().
 MailboxEntry ScanMailbox(const std::u16string& path, ProgressSink* progress);
 
+// Scans the PATH argument as above, with progress on standard error when
+// asked. When the file cannot be opened, writes its error line and returns
+// false (the subcommands that read messages stop there).
+bool ScanArgument(const std::string& argument, bool progress, MailboxEntry& entry);
+
 // Writes "tallow-mbox: PATH: REASON" to standard error.
 void PrintFileError(const std::string& argument, const std::string& reason);
 
