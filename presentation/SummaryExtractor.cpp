@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mime/MimeMessage.h"
 #include "presentation/LineEnds.h"
 
@@ -49,12 +53,32 @@ MessageSummary SummarizeParsed(std::string_view bytes) {
 // shortcut: the header parse below decides either way.)
 bool MentionsMultipart(std::string_view header) {
     constexpr std::string_view kWord = "ultipart";
-    for (size_t p = header.find_first_of("mM"); p != std::string_view::npos; p = header.find_first_of("mM", p + 1)) {
-        if (header.size() - p <= kWord.size()) return false;
-        size_t k = 0;
-        while (k < kWord.size() && (header[p + 1 + k] | 0x20) == kWord[k]) ++k;
-        if (k == kWord.size()) return true;
+    if (header.size() <= kWord.size()) return false;
+    const char* bytes = header.data();
+    const size_t last = header.size() - kWord.size() - 1;  // the last start with room for the word
+    const auto wordAt = [&](size_t p) {
+        for (size_t k = 0; k < kWord.size(); ++k)
+            if ((bytes[p + 1 + k] | 0x20) != kWord[k]) return false;
+        return true;
+    };
+    size_t p = 0;
+#if defined(__SSE2__)
+    // Headers run to kilobytes (Received chains, signatures): test 16 bytes
+    // at a time for "m" in either case and look closer only at those.
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i m = _mm_set1_epi8('m');
+    for (; p + 16 <= last + 1; p += 16) {
+        const __m128i block = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p)), caseBit);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, m)));
+        while (mask) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            if (wordAt(p + k)) return true;
+        }
     }
+#endif
+    for (; p <= last; ++p)
+        if ((bytes[p] | 0x20) == 'm' && wordAt(p)) return true;
     return false;
 }
 
