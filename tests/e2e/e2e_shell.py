@@ -60,11 +60,7 @@ def main(binary, outdir):
     # Mailbox paths on the command line are scanned at once.
     with Viewer(binary) as v:
         mbox = write_mbox(os.path.join(v.home, "three messages.mbox"), 3)
-        v.kill()
-        v.args = [mbox]
-        v.start()
-        v.ok("wait-text Scanning process completed for selected file")
-        v.ok("wait-idle")
+        v.restart_scanning(mbox)
         output = v.json("output")
         assert output[1] == mbox + " File is selected for conversion....", output
         assert "Total number of emails found: (3)" in output, output

@@ -32,11 +32,7 @@ def main(binary, outdir):
 
     with Viewer(binary) as v:
         mbox = write_mbox(os.path.join(v.home, "sample.mbox"), 3)
-        v.kill()
-        v.args = [mbox]
-        v.start()
-        v.ok("wait-text Scanning process completed for selected file")
-        v.ok("wait-idle")
+        v.restart_scanning(mbox)
         time.sleep(2.5)
         path = os.path.join(outdir, "main-window-scanned.png")
         v.ok("screenshot %s main" % path)

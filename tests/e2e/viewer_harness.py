@@ -102,6 +102,16 @@ class Viewer:
         self.ok("close")
         return self.wait_exit()
 
+    def restart_scanning(self, *paths):
+        """Starts the viewer again with mailbox paths on its command line
+        (files written into this viewer's home first) and waits until their
+        scan has completed."""
+        self.kill()
+        self.args = list(paths)
+        self.start()
+        self.ok("wait-text Scanning process completed for selected file")
+        self.ok("wait-idle")
+
     def __enter__(self):
         return self.start()
 
