@@ -49,8 +49,9 @@ std::u16string AttachmentNamesOf(std::string bytes) {
     std::u16string names;
     for (const mime::CMimeBody* part : leaves) {
         if (part->MediaTypeIndex() == mime::kMediaText) continue;
-        if (!part->IsAttachment()) continue;
-        names += mime::BytesToDisplayText(part->ContentTypeName());
+        const mime::ParameterText name = part->AttachmentName();
+        if (name.bytes.empty()) continue;  // not an attachment
+        names += mime::FieldBytesToDisplayText(name.bytes, name.charset);
         names += u',';
     }
     // Cut the final run of commas, from its first comma on.
