@@ -16,6 +16,15 @@ namespace tallow {
 // cut.
 std::u16string AttachmentNamesOf(std::string bytes);
 
+// The parts AttachmentNamesOf names, one per part (a name holding a comma
+// stays whole), with their decoded content (base64 and quoted-printable
+// undone).
+struct AttachmentPart {
+    std::u16string name;
+    std::string content;
+};
+std::vector<AttachmentPart> AttachmentPartsOf(std::string bytes);
+
 // Reads the ".mht" file at mhtPath and stores AttachmentNamesOf its bytes in
 // file.m_preview (emptied first; left empty when the file cannot be read).
 const MailboxPreview& CollectAttachmentNames(MailboxFile& file, const std::u16string& mhtPath);
