@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "export/OutputFile.h"
@@ -80,26 +82,69 @@ SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16str
 
 }  // namespace
 
+std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index) {
+  std::vector<MessageAttachment> attachments;
+  std::string bytes = ReadPreviewBytes(*entry.pFile, index);
+  if (entry.bIsImm) {
+    MailboxFile references;  // collects the marker lines only; never opened
+    references.AppendAttachmentReferences(bytes.data(), bytes.size());
+    const std::u16string folder = AttachmentsFolderOf(entry.strPath);
+    for (const std::u16string& reference : references.m_attachmentPaths) {
+      MessageAttachment a;
+      a.name = AttachmentReferenceName(reference);
+      a.sourcePath = folder + a.name;
+      attachments.push_back(std::move(a));
+    }
+    return attachments;
+  }
+  ForceHtmlContentType(bytes);
+  for (AttachmentPart& part : AttachmentPartsOf(std::move(bytes))) {
+    MessageAttachment a;
+    a.stripItems = 1 + static_cast<size_t>(std::count(part.name.begin(), part.name.end(), u','));
+    a.name = std::move(part.name);
+    a.content = std::move(part.content);
+    attachments.push_back(std::move(a));
+  }
+  return attachments;
+}
+
+const MessageAttachment* AttachmentAtStripItem(const std::vector<MessageAttachment>& attachments, size_t item) {
+  size_t first = 0;
+  for (const MessageAttachment& a : attachments) {
+    if (item < first + a.stripItems) return &a;
+    first += a.stripItems;
+  }
+  return nullptr;
+}
+
+SavedAttachment SaveAttachment(const MessageAttachment& attachment, const std::string& folder) {
+  if (!attachment.sourcePath.empty()) return CopyReferencedFile(attachment.name, attachment.sourcePath, folder);
+  return SaveBytes(attachment.name, attachment.content, folder);
+}
+
+bool WriteAttachmentTo(const MessageAttachment& attachment, const std::string& path, std::string& error) {
+  // A new name beside the target, then renamed over it: a failure leaves
+  // the old file as it was, and a link at the path is replaced, not followed.
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const SavedAttachment saved = SaveAttachment(attachment, folder);
+  if (saved.file.empty()) {
+    error = saved.error;
+    return false;
+  }
+  if (saved.file != path && ::rename(saved.file.c_str(), path.c_str()) != 0) {
+    error = std::strerror(errno);
+    ::unlink(saved.file.c_str());
+    return false;
+  }
+  return true;
+}
+
 std::vector<SavedAttachment> SaveMessageAttachments(const MailboxEntry& entry, uint64_t index,
                                                     const std::string& folder) {
   std::vector<SavedAttachment> saved;
-  MailboxFile& file = *entry.pFile;
-  std::string bytes = ReadPreviewBytes(file, index);
-  if (entry.bIsImm) {
-    file.m_attachmentPaths.clear();
-    file.AppendAttachmentReferences(bytes.data(), bytes.size());
-    const std::vector<std::u16string> references = std::move(file.m_attachmentPaths);
-    file.m_attachmentPaths.clear();
-    const std::u16string attachments = AttachmentsFolderOf(entry.strPath);
-    for (const std::u16string& reference : references) {
-      const std::u16string name = AttachmentReferenceName(reference);
-      saved.push_back(CopyReferencedFile(name, attachments + name, folder));
-    }
-    return saved;
-  }
-  ForceHtmlContentType(bytes);
-  for (const AttachmentPart& part : AttachmentPartsOf(std::move(bytes)))
-    saved.push_back(SaveBytes(part.name, part.content, folder));
+  for (const MessageAttachment& attachment : ReadMessageAttachments(entry, index))
+    saved.push_back(SaveAttachment(attachment, folder));
   return saved;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -71,6 +72,27 @@ TEST(SaveMessageAttachments, HostileNamesLandInTheFolderAndNothingIsOverwritten)
   EXPECT_EQ(again[0].file, out.Path() + "/_._.._ (2).bashrc");
   EXPECT_EQ(ReadFile(out.Path() + "/_._.._.bashrc"), "pdf");
   EXPECT_EQ(FolderEntries(out.Path()).size(), 29u);
+}
+
+TEST(MessageAttachments, StripItemsMapToPartsAndSaveAsReplacesOnlyThePathChosen) {
+  std::vector<MessageAttachment> list(3);
+  list[0].name = u"a, b.pdf";
+  list[0].stripItems = 2;
+  list[1].name = u"c.pdf";
+  list[2].name = u"d.pdf";
+  list[2].content = "new";
+  EXPECT_EQ(AttachmentAtStripItem(list, 1), &list[0]);
+  EXPECT_EQ(AttachmentAtStripItem(list, 2), &list[1]);
+  EXPECT_EQ(AttachmentAtStripItem(list, 4), nullptr);
+
+  TempFolder out;
+  const std::string victim = out.Write("victim", "keep");
+  ASSERT_EQ(::symlink(victim.c_str(), (out.Path() + "/link.pdf").c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(WriteAttachmentTo(list[2], out.Path() + "/link.pdf", error)) << error;
+  EXPECT_EQ(ReadFile(out.Path() + "/link.pdf"), "new");
+  EXPECT_EQ(ReadFile(victim), "keep");  // the link was replaced, not followed
+  EXPECT_EQ(FolderEntries(out.Path()), (std::set<std::string>{"link.pdf", "victim"}));
 }
 
 TEST(SaveMessageAttachments, ImmReferencesAreCopiedFromTheAttachmentsFolder) {
