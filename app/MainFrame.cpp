@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/CaptionBar.h"
+#include "app/KeepCommands.h"
 #include "app/ProductInfo.h"
 #include "app/RibbonBar.h"
 #include "app/SplashScreen.h"
@@ -10,6 +11,8 @@
 #include "app/WindowMessages.h"
 #include "views/CentralView.h"
 #include "views/FileView.h"
+#include "views/HeaderViewer.h"
+#include "views/XHtmlTree.h"
 #include "views/MessageList.h"
 #include "views/OutputWnd.h"
 
@@ -104,6 +107,19 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pStatusBar, &CRibbonStatusBarCls::commandTriggered, this, &CMainFrame::OnCommand);
     connect(m_pMessageList, &CTallowmereTopListCtrl::previewRequested, this, [this](int row) {
         SendMessage(tallow::msg::WM_SHOW_MESSAGE_PREVIEW, static_cast<quintptr>(row), 0);
+    });
+    // Context menus and double clicks that get messages and attachments out.
+    connect(m_pMessageList, &CTallowmereTopListCtrl::contextMenuRequested, this,
+            [this](const QPoint& pos) { tallow::keep::ShowMessageListMenu(*this, pos); });
+    connect(m_pHeaderViewer, &CTallowStaticViewer::attachmentActivated, this,
+            [this](int item) { tallow::keep::OpenAttachment(*this, item); });
+    connect(m_pHeaderViewer, &CTallowStaticViewer::attachmentMenuRequested, this,
+            [this](int item, const QPoint& pos) { tallow::keep::ShowAttachmentMenu(*this, item, pos); });
+    m_pMailboxTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pMailboxTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QTreeWidgetItem* item = m_pMailboxTree->itemAt(pos))
+            tallow::keep::ShowMailboxMenu(*this, static_cast<int>(m_pMailboxTree->GetItemData(item)),
+                                          m_pMailboxTree->viewport()->mapToGlobal(pos));
     });
     // Stop follows the busy flag, which workers change too (like an idle-time update).
     auto* stopUpdater = new QTimer(this);

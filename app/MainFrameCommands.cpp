@@ -1,6 +1,7 @@
 // The frame's commands: Open, Stop, Help, About, Upgrade, the snapshot
 // commands, the application look, and the close sequence.
 #include "app/AboutDlg.h"
+#include "app/KeepCommands.h"
 #include "app/Application.h"
 #include "app/CaptionBar.h"
 #include "app/MainFrame.h"
@@ -17,6 +18,9 @@
 #include "views/XHtmlTree.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSettings>
@@ -34,6 +38,8 @@ void CMainFrame::OnCommand(int id) {
     case cmd::ID_UPGRADE: OnUpgrade(); break;
     case cmd::ID_SNAPSHOT_LOAD: OnSnapshotLoadCommand(); break;
     case cmd::ID_SNAPSHOT_SAVE: OnSnapshotSaveCommand(); break;
+    case cmd::ID_EXPORT: ShowExportMenu(); break;
+    case cmd::ID_PRINT: tallow::keep::PrintShownMessage(*this); break;
     case cmd::ID_VIEW_CAPTION_BAR: m_pCaptionBar->show(); break;
     case cmd::ID_STATUSBAR_LINK: ui::WebPages().OpenUrl(product::kWebSiteUrl); break;
     case cmd::ID_NOTHING:
@@ -119,6 +125,18 @@ void CMainFrame::FreeMailboxes() {
     }
     m_mailboxes.clear();
     m_currentEntry = MailboxEntry{};
+}
+
+void CMainFrame::ShowExportMenu() {
+    QToolButton* button = m_pRibbon->Button(tallow::cmd::ID_EXPORT);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ExportMenu"));
+    using tallow::keep::ExportFormat;
+    menu.addAction(QStringLiteral("As .eml Files..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Eml); });
+    menu.addAction(QStringLiteral("As mbox File..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Mbox); });
+    menu.addAction(QStringLiteral("As CSV File..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Csv); });
+    menu.addAction(QStringLiteral("As PDF..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Pdf); });
+    menu.exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
 }
 
 void CMainFrame::OnStop() {
