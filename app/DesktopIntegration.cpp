@@ -16,6 +16,7 @@ void InstallDesktopIntegration(CMainFrame& frame) {
     if (auto* button = qobject_cast<QToolButton*>(frame.RibbonBar()->ApplicationButton())) {
         button->setMenu(menu);
         button->setPopupMode(QToolButton::InstantPopup);
+        button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         button->setToolTip(QStringLiteral("Open, recent files, close"));
     }
     new CDropHandler(frame);
