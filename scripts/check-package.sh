@@ -46,7 +46,7 @@ share="$root/usr/share"
 desktop-file-validate "$share/applications/example.tallowmere_mail.tallowviewer.desktop" || fail "desktop file"
 appstreamcli validate --no-net --pedantic "$share/metainfo/example.tallowmere_mail.tallowviewer.metainfo.xml" \
   || fail "metainfo"
-update-mime-database "$share/mime" || fail "mime package"
+update-mime-database "$share/mime" >/dev/null 2>&1 || fail "mime package"
 grep -q '\*\.mbx' "$share/mime/globs2" || fail "mime globs"
 grep -q 'application/x-tallow-imm:\*\.imm' "$share/mime/globs2" || fail "imm type"
 [ -f "$share/icons/hicolor/scalable/apps/tallow-viewer.svg" ] || fail "scalable icon"
