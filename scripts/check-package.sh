@@ -46,6 +46,10 @@ share="$root/usr/share"
 desktop-file-validate "$share/applications/example.tallowmere_mail.tallowviewer.desktop" || fail "desktop file"
 appstreamcli validate --no-net --pedantic "$share/metainfo/example.tallowmere_mail.tallowviewer.metainfo.xml" \
   || fail "metainfo"
+# A double-click on an .mbox file finds the viewer through this cache.
+update-desktop-database "$share/applications" || fail "desktop database"
+grep -q '^application/mbox=.*example.tallowmere_mail.tallowviewer.desktop' "$share/applications/mimeinfo.cache" \
+  || fail "viewer not registered for application/mbox"
 update-mime-database "$share/mime" >/dev/null 2>&1 || fail "mime package"
 grep -q '\*\.mbx' "$share/mime/globs2" || fail "mime globs"
 grep -q 'application/x-tallow-imm:\*\.imm' "$share/mime/globs2" || fail "imm type"

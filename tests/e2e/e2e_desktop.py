@@ -2,6 +2,7 @@
 click in the application menu opens one again; a file that is gone is
 dropped from the list), and files dropped on the window are opened."""
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -10,8 +11,19 @@ from viewer_harness import Viewer, write_mbox  # noqa: E402
 DONE = "Scanning process completed for selected file"
 
 
+def options_need_no_display(binary):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    for args, code, stream, start in ((["--help"], 0, "stdout", "Usage: tallow-viewer"),
+                                      (["a.mbox", "--version"], 0, "stdout", "tallow-viewer 18.0\n"),
+                                      (["--bogus"], 2, "stderr", "tallow-viewer: unknown option '--bogus'\nUsage:")):
+        run = subprocess.run([binary] + args, env=env, capture_output=True, text=True, timeout=30)
+        assert run.returncode == code, (args, run.returncode, run.stderr)
+        assert getattr(run, stream).startswith(start), (args, getattr(run, stream))
+
+
 def main(binary, outdir):
     os.makedirs(outdir, exist_ok=True)
+    options_need_no_display(binary)
     with Viewer(binary) as first:
         a = write_mbox(os.path.join(first.home, "first.mbox"), 2)
         b = write_mbox(os.path.join(first.home, "second box.mbox"), 3)
