@@ -5,6 +5,7 @@
 #include "app/WindowMessages.h"
 #include "dialogs/FolderSearch.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -29,19 +30,24 @@ Kind KindOf(const QString& path) {
 CDropHandler::CDropHandler(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
     setObjectName(QStringLiteral("DropHandler"));
     frame.setAcceptDrops(true);
-    frame.installEventFilter(this);
+    // Watched for the whole application: the preview browser takes drops
+    // itself, and a drop anywhere in the window should open the files.
+    qApp->installEventFilter(this);
 }
 
 bool CDropHandler::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &m_frame) return false;
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != &m_frame) return false;
+    if (type == QEvent::DragEnter || type == QEvent::DragMove) {
         // Any list of addresses is taken, so that what cannot be opened is
         // refused with a line rather than silently.
         auto* drag = static_cast<QDropEvent*>(event);
         if (drag->mimeData()->hasUrls()) drag->acceptProposedAction();
         return true;
     }
-    if (event->type() == QEvent::Drop) {
+    if (type == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
         if (!drop->mimeData()->hasUrls()) return false;
         drop->acceptProposedAction();

@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWebEngineView>
 
 using namespace tallow;
 
@@ -52,14 +53,16 @@ QStringList RootTexts(CXHtmlTree* tree) {
     return texts;
 }
 
-void DropOn(CMainFrame& frame, const QList<QUrl>& urls) {
+// Drops on any widget of the window (the frame itself, or the preview browser
+// that would take drops for itself).
+void DropOn(QWidget& target, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&frame, &enter);
+    QCoreApplication::sendEvent(&target, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&frame, &drop);
+    QCoreApplication::sendEvent(&target, &drop);
     QVERIFY(drop.isAccepted());
 }
 
@@ -189,6 +192,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 20000);
         QCOMPARE(RootTexts(frame.m_pMailboxTree), QStringList({a, b}));
         QCOMPARE(recent::List().mid(0, 2), QStringList({a, b}));
+
+        // On the preview browser too.
+        auto* browser = frame.findChild<QWebEngineView*>();
+        QVERIFY(browser);
+        DropOn(*browser, {QUrl::fromLocalFile(b)});
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 20000);
+        QCOMPARE(RootTexts(frame.m_pMailboxTree), QStringList{b});
 
         // While busy a drop is refused like any guarded command.
         TheApp().m_bProcessRunning = 1;
