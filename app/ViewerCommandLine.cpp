@@ -44,6 +44,7 @@ bool Contains(const std::array<std::string_view, N>& names, std::string_view nam
 
 ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv) {
     ViewerCommandLine result;
+    result.qtArgumentCount = argc;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i] ? argv[i] : "";
@@ -53,6 +54,7 @@ ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv) {
         }
         if (arg == "--") {
             optionsEnded = true;
+            result.qtArgumentCount = i;
             continue;
         }
         if (arg == "--help" || arg == "-h") {

@@ -13,6 +13,9 @@ struct ViewerCommandLine {
     Action action = Action::Run;
     std::string unknownOption;              // set with UsageError
     std::vector<std::string> mailboxPaths;  // in the order given
+    // How many leading arguments (the program name included) Qt may read:
+    // everything before "--", so that a mailbox named "-style" stays a mailbox.
+    int qtArgumentCount = 0;
 };
 
 ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv);

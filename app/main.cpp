@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     // The preview browser's sandbox cannot start as root; normal users keep it.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication qapp(argc, argv);
+    int qtArgc = commandLine.qtArgumentCount;
+    QApplication qapp(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tallow-viewer"));
     QApplication::setDesktopFileName(QStringLiteral("example.tallowmere_mail.tallowviewer"));
 

@@ -326,8 +326,13 @@ private slots:
             QCOMPARE(parsed.action, c.action);
             if (c.action == Action::Run) QCOMPARE(parsed.mailboxPaths, c.paths);
         }
-        QCOMPARE(ParseViewerCommandLine(2, std::vector<const char*>{"v", "--bogus"}.data()).unknownOption,
-                 std::string("--bogus"));
+        const std::vector<const char*> bogus{"v", "--bogus"};
+        QCOMPARE(ParseViewerCommandLine(2, bogus.data()).unknownOption, std::string("--bogus"));
+        // Qt reads only what comes before "--".
+        const std::vector<const char*> dashes{"v", "-reverse", "--", "-style", "x"};
+        QCOMPARE(ParseViewerCommandLine(5, dashes.data()).qtArgumentCount, 2);
+        const std::vector<const char*> plain{"v", "a.mbox"};
+        QCOMPARE(ParseViewerCommandLine(2, plain.data()).qtArgumentCount, 2);
     }
 };
 
