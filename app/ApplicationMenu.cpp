@@ -51,7 +51,7 @@ namespace tallow {
 
 void OpenRecentFile(CMainFrame& frame, const QString& path) {
     if (frame.RefuseIfBusy()) return;
-    if (!QFileInfo(path).isFile()) {
+    if (!QFileInfo::exists(path)) {
         recent::Remove(path);
         frame.m_strOutputLine = QStringLiteral("Recent file no longer exists and was removed from the list: ") + path;
         frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);

@@ -112,7 +112,7 @@ void CDropHandler::SearchFoldersThenOpen(const QStringList& folders, const QStri
     app.m_bProcessRunning = 1;  // Stop ends the search like any other operation
     m_frame.UpdateStopButton();
     m_frame.StartWorker(
-        [search, &app] {
+        [search, &app, frame = &m_frame] {
             auto keepGoing = [&] {
                 if (app.m_bProcessRunning.load() != 0) return true;
                 search->stopped = true;
@@ -122,6 +122,10 @@ void CDropHandler::SearchFoldersThenOpen(const QStringList& folders, const QStri
                 tallow::SearchFolder(folder, keepGoing, [&](std::string&& path) {
                     search->found << QFile::decodeName(QByteArray::fromStdString(path));
                 });
+            // A Stop the user gave after the last entry still counts.
+            frame->RunOnUiThread([&] {
+                if (app.m_bProcessRunning.load() == 0) search->stopped = true;
+            });
         },
         [this, search, files, refusals] {
             if (search->stopped) {

@@ -227,6 +227,15 @@ private slots:
         QCOMPARE(frame.m_pOutputList->Lines().last(),
                  QStringLiteral("No files were found in the dropped folder."));
         QCOMPARE(frame.m_mailboxes.size(), size_t(2));
+
+        // Stop during the search: nothing opens, the loaded mailboxes stay.
+        DropOn(frame, {QUrl::fromLocalFile(dir.path())});
+        QVERIFY(frame.IsBusy());
+        f.prompts.answers = {ui::Answer::Yes};
+        frame.OnStop();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 20000);
+        QCOMPARE(frame.m_pOutputList->Lines().last(), QStringLiteral("Search of the dropped folder was stopped."));
+        QCOMPARE(frame.m_mailboxes.size(), size_t(2));
     }
 
     void otherDropsAreRefusedWithALine() {
