@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/CaptionBar.h"
+#include "app/DesktopIntegration.h"
 #include "app/KeepCommands.h"
 #include "app/ProductInfo.h"
 #include "app/RibbonBar.h"
@@ -133,6 +134,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     };
 
     app.OpenLogFile();
+    tallow::InstallDesktopIntegration(*this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -175,12 +177,18 @@ void CMainFrame::RunOnUiThread(const std::function<void()>& fn) {
     QMetaObject::invokeMethod(this, [&] { fn(); }, Qt::BlockingQueuedConnection);
 }
 
-void CMainFrame::StartWorker(std::function<void()> body) {
+void CMainFrame::StartWorker(std::function<void()> body, std::function<void()> then) {
     m_bWorkerAlive = true;
-    std::thread([this, body = std::move(body)] {
+    std::thread([this, body = std::move(body), then = std::move(then)] {
         body();
         // The worker has let go of everything: now new operations may start.
-        QMetaObject::invokeMethod(this, [this] { WorkerFinished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, then] {
+                WorkerFinished();
+                if (then) then();
+            },
+            Qt::QueuedConnection);
     }).detach();
 }
 

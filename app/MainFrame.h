@@ -90,8 +90,9 @@ public:
     void RunOnUiThread(const std::function<void()>& fn);
 
     // UI thread. Starts body on a detached thread; the frame stays busy until
-    // body has returned (then WorkerFinished runs on the UI thread).
-    void StartWorker(std::function<void()> body);
+    // body has returned (then WorkerFinished runs on the UI thread, followed
+    // by then, when given, with the frame idle again).
+    void StartWorker(std::function<void()> body, std::function<void()> then = {});
     // UI thread. Ends the busy state: m_bProcessRunning = 0, Stop disabled.
     void WorkerFinished();
     // True while an operation runs or a stopped worker has not ended yet.

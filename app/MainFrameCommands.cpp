@@ -6,9 +6,11 @@
 #include "app/CaptionBar.h"
 #include "app/MainFrame.h"
 #include "app/ProductInfo.h"
+#include "app/RecentFiles.h"
 #include "app/RibbonBar.h"
 #include "app/ScanWorkerStart.h"
 #include "app/SnapshotCommands.h"
+#include "app/WindowLayout.h"
 #include "app/WindowMessages.h"
 #include "app/core/Timestamp.h"
 #include "app/core/WorkFolder.h"
@@ -83,6 +85,7 @@ void CMainFrame::PrepareAndStartScan() {
     SendMessage(msg::WM_SELECT_OUTPUT_TAB, 0);
 
     const QStringList& files = app.m_selectedFiles;
+    recent::Add(files);
     if (files.isEmpty())
         m_strStatusText = QStringLiteral("No mailbox file was selected.");
     else if (files.size() == 1)
@@ -195,6 +198,7 @@ void CMainFrame::CloseSequence() {
     if (!ui::AskYesNo(this, QStringLiteral("Do you want to close the application?"),
                       ui::Icon::Question))
         return;
+    layout::Save(*this);
     ui::WebPages().OpenUrl(product::kProductPageUrl);
     FreeMailboxes();
     CTallowFenwickProjApp& app = TheApp();
