@@ -162,8 +162,16 @@ std::vector<MessageAttachment> ShownAttachments(CMainFrame& frame, MessageSet& s
     }
 }
 
-// Types a double click should not run without asking.
-bool LooksRunnable(const QString& name) {
+// Types a double click should not run without asking: by the declared
+// type or by the name.
+bool LooksRunnable(const QString& name, const std::string& declaredType) {
+    static const QStringList kTypes = {
+        "application/x-sh", "application/x-shellscript", "application/x-executable", "application/x-msdownload",
+        "application/x-msdos-program", "application/x-dosexec", "application/vnd.microsoft.portable-executable",
+        "application/java-archive", "application/x-java-archive", "application/x-python", "text/x-python",
+        "application/x-perl", "text/x-perl", "application/x-desktop", "application/x-msi", "application/x-bat",
+        "text/x-shellscript", "text/x-sh", "application/javascript", "text/javascript"};
+    if (kTypes.contains(QString::fromStdString(declaredType))) return true;
     static const QStringList kExtensions = {
         "exe", "com", "bat", "cmd", "msi", "scr", "pif", "vbs", "js", "jse", "wsf", "ps1", "sh", "bash",
         "zsh", "csh", "py", "pl", "rb", "php", "jar", "desktop", "appimage", "run", "bin", "deb", "rpm", "apk",
@@ -214,7 +222,7 @@ void OpenAttachment(CMainFrame& frame, int item) {
     const MessageAttachment* attachment = exporting::AttachmentAtStripItem(attachments, static_cast<size_t>(item));
     if (!attachment) return;
     const QString name = Q(attachment->name);
-    if (LooksRunnable(name) &&
+    if (LooksRunnable(name, attachment->contentType) &&
         !ui::AskYesNo(&frame, QStringLiteral("\"%1\" may be a program or a script. Open it anyway?").arg(name),
                       ui::Icon::Warning))
         return;
@@ -273,6 +281,11 @@ void SaveAttachmentsOf(CMainFrame& frame, MessageSet set) {
     const QString mailbox = Q(set.entry->strPath);
     StartJob(frame, set.items.size(), QStringLiteral("Saving attachments of %1 into %2").arg(mailbox, folder),
              [set, folder](Job& job) {
+                 std::string error;
+                 if (!exporting::MakeFolders(folder.toStdString(), error)) {
+                     job.Output(QStringLiteral("%1 could not be created: %2").arg(folder, QString::fromStdString(error)));
+                     return;
+                 }
                  size_t files = 0, failures = 0, done = 0;
                  for (uint64_t item : set.items) {
                      if (!job.Running()) break;
@@ -400,6 +413,11 @@ void ExportEml(CMainFrame& frame, MessageSet set) {
     if (folder.isEmpty()) return;
     StartJob(frame, set.items.size(), QStringLiteral("Exporting %1 messages into %2").arg(set.items.size()).arg(folder),
              [set, folder](Job& job) {
+                 std::string folderError;
+                 if (!exporting::MakeFolders(folder.toStdString(), folderError)) {
+                     job.Output(QStringLiteral("%1 could not be created: %2").arg(folder, QString::fromStdString(folderError)));
+                     return;
+                 }
                  size_t done = 0;
                  for (uint64_t item : set.items) {
                      if (!job.Running()) break;

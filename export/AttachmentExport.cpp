@@ -103,6 +103,7 @@ std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry,
     a.stripItems = 1 + static_cast<size_t>(std::count(part.name.begin(), part.name.end(), u','));
     a.name = std::move(part.name);
     a.content = std::move(part.content);
+    a.contentType = std::move(part.contentType);
     attachments.push_back(std::move(a));
   }
   return attachments;

@@ -17,6 +17,7 @@ struct MessageAttachment {
   std::u16string name;        // as the strip shows it (a name with commas fills several items)
   std::string content;        // decoded bytes (Unix mailboxes)
   std::u16string sourcePath;  // the referenced file (".imm" mailboxes)
+  std::string contentType;    // as declared, lower case ("" when unknown)
   size_t stripItems = 1;      // items of the strip this attachment shows as
 };
 

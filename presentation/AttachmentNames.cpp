@@ -76,7 +76,11 @@ std::u16string AttachmentNamesOf(std::string bytes) {
 std::vector<AttachmentPart> AttachmentPartsOf(std::string bytes) {
     std::vector<AttachmentPart> parts;
     ForEachAttachment(bytes, true, [&](const mime::CMimeBody& part, const std::u16string& name) {
-        parts.push_back({name, std::string(part.ContentView())});
+        std::string type(part.FindField("Content-Type") ? part.FindField("Content-Type")->ValueWithoutParameters()
+                                                         : std::string_view());
+        for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        const size_t first = type.find_first_not_of(" \t");
+        parts.push_back({name, std::string(part.ContentView()), first == std::string::npos ? "" : type.substr(first)});
     });
     return parts;
 }

@@ -22,6 +22,7 @@ std::u16string AttachmentNamesOf(std::string bytes);
 struct AttachmentPart {
     std::u16string name;
     std::string content;
+    std::string contentType;  // "type/subtype" as declared, lower case
 };
 std::vector<AttachmentPart> AttachmentPartsOf(std::string bytes);
 
