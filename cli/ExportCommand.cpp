@@ -2,6 +2,7 @@
 // messages as .eml files, one mboxrd file, or the list's rows as CSV.
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,6 +25,8 @@ namespace tallow::cli {
 namespace {
 
 using exporting::OutputFile;
+
+constexpr size_t kPieceSize = size_t{1} << 20;
 
 struct ExportOptions {
     std::string format;
@@ -50,13 +53,14 @@ int ExportEml(const ExportOptions& o, const MailboxEntry& entry, const std::vect
     const std::string folder = o.out.back() == '/' ? o.out : o.out + "/";
     for (const uint64_t item : items) {
         const std::string target = folder + std::to_string(item) + ".eml";
-        const exporting::ExportMessage message = exporting::ReadExportMessage(*entry.pFile, item);
+        const exporting::ExportExtent extent = exporting::LocateExportMessage(*entry.pFile, item);
         OutputFile file;
         if (!file.Create(target)) {
             PrintFileError(target, errno == EEXIST ? "exists already; nothing was overwritten" : file.ErrorText());
             return kExitInputFailed;
         }
-        if (!file.Write(message.bytes) || !file.Close()) {
+        // The bytes go from file to file in the kernel: no copy through this process.
+        if (!file.CopyRange(entry.pFile->Descriptor(), extent.begin, extent.end - extent.begin) || !file.Close()) {
             PrintFileError(target, file.ErrorText());
             return kExitInputFailed;
         }
@@ -76,16 +80,28 @@ int ExportToOneFile(const ExportOptions& o, MailboxEntry& entry, const std::vect
     const bool csv = o.format == "csv";
     if (csv) file.Write(exporting::CsvHeaderRow());
     MessageLister lister;
-    std::string piece;
+    exporting::MboxrdQuoter quoter;
+    bool written = true;
+    const exporting::MboxrdQuoter::Emit emit = [&](std::string_view piece) { written = file.Write(piece) && written; };
+    std::string buffer;
     for (const uint64_t item : items) {
-        piece.clear();
+        MailboxFile& mailbox = *entry.pFile;
         if (csv) {
-            piece = exporting::CsvRow(lister.Row(*entry.pFile, item, entry.bIsImm), entry.pFile->m_offsets[item]);
+            emit(exporting::CsvRow(lister.Row(mailbox, item, entry.bIsImm), mailbox.m_offsets[item]));
         } else {
-            const exporting::ExportMessage message = exporting::ReadExportMessage(*entry.pFile, item);
-            exporting::AppendMboxrdMessage(piece, message.bytes, message.hadFromLine, message.fromLineRest);
+            // Read and quoted a piece at a time: a message of any size needs one buffer.
+            const exporting::ExportExtent extent = exporting::LocateExportMessage(mailbox, item);
+            emit(exporting::MboxrdSeparator(extent.hadFromLine, extent.fromLineRest));
+            buffer.resize(kPieceSize);
+            for (uint64_t pos = extent.begin; pos < extent.end;) {
+                const size_t n = mailbox.ReadAt(pos, buffer.data(), static_cast<size_t>(std::min<uint64_t>(kPieceSize, extent.end - pos)));
+                if (n == 0) break;
+                quoter.Feed(std::string_view(buffer.data(), n), emit);
+                pos += n;
+            }
+            emit(quoter.Finish(emit) ? "\n" : "\n\n");
         }
-        if (!file.Write(piece)) break;
+        if (!written) break;
         PrintExported(o.path, item, o.out);
     }
     if (!file.Close()) {

@@ -11,21 +11,27 @@
 
 namespace tallow::exporting {
 
-struct ExportMessage {
-  std::string bytes;       // the .eml bytes
+// Where the exported bytes of a message lie in its file, and its separator.
+struct ExportExtent {
+  uint64_t begin = 0;  // after the leading line break and the "From " line
+  uint64_t end = 0;    // the next message's offset, or the end of the file
   bool hadFromLine = false;
   std::string fromLineRest;  // the separator line after "From ", without its line end
 };
 
-// The length of the first line with its line end: through the first LF, or
-// through a CR that no LF follows; the whole text when it has no line end.
-size_t FirstLineLength(std::string_view bytes);
+// The extent of message `index`, reading only its first line; an empty one
+// for an index outside the table or a negative extent. The leading line
+// break is LF, CR LF or a lone CR; the "From " line ends at its LF, or at a
+// CR that no LF follows.
+ExportExtent LocateExportMessage(const MailboxFile& file, uint64_t index);
 
-// Splits a message read from its offset (see ReadExportMessage).
-ExportMessage SplitExportMessage(std::string raw);
+struct ExportMessage {
+  std::string bytes;  // the .eml bytes
+  bool hadFromLine = false;
+  std::string fromLineRest;
+};
 
-// Message `index` of the file's table; empty bytes for an index outside it.
-// Throws std::bad_alloc when the message does not fit in memory.
+// The whole message in memory. Throws std::bad_alloc when it does not fit.
 ExportMessage ReadExportMessage(const MailboxFile& file, uint64_t index);
 
 }  // namespace tallow::exporting

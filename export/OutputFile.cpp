@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 namespace tallow::exporting {
@@ -56,6 +57,41 @@ bool OutputFile::Flush() {
     done += static_cast<size_t>(n);
   }
   m_buffer.clear();
+  return true;
+}
+
+bool OutputFile::CopyRange(int fd, uint64_t offset, uint64_t length) {
+  if (m_fd < 0 || m_failed || !Flush()) return false;
+  auto in = static_cast<off_t>(offset);
+  bool kernelCopy = true;
+  while (length > 0) {
+    if (kernelCopy) {
+      const ssize_t n = ::copy_file_range(fd, &in, m_fd, nullptr, static_cast<size_t>(std::min<uint64_t>(length, 1u << 30)), 0);
+      if (n > 0) {
+        length -= static_cast<uint64_t>(n);
+        continue;
+      }
+      if (n == 0) return true;  // the source ended early
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF) {
+        m_failed = true;
+        m_error = std::strerror(errno);
+        return false;
+      }
+      kernelCopy = false;  // not between these files: copy through memory
+    }
+    m_buffer.resize(static_cast<size_t>(std::min<uint64_t>(length, kBufferSize)));
+    const ssize_t n = ::pread(fd, m_buffer.data(), m_buffer.size(), in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      m_buffer.clear();
+      return n == 0;
+    }
+    m_buffer.resize(static_cast<size_t>(n));
+    in += n;
+    length -= static_cast<uint64_t>(n);
+    if (!Flush()) return false;
+  }
   return true;
 }
 

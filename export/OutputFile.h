@@ -2,6 +2,7 @@
 // never through a symbolic link, written in full or reported as failed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ class OutputFile {
 
   // Buffered; false once any write has failed.
   bool Write(std::string_view bytes);
+  // Copies `length` bytes of another file from `offset` (in the kernel where
+  // it can); fewer when that file ends first. False when writing failed.
+  bool CopyRange(int fd, uint64_t offset, uint64_t length);
   // Flushes and closes; false when anything failed along the way.
   bool Close();
 

@@ -37,6 +37,9 @@ public:
     // without blocking. False leaves the object closed; OpenError() says why.
     bool Open(const std::u16string& path);
     bool IsOpen() const { return m_fd >= 0; }
+    // The read-only descriptor (-1 when closed), for in-kernel copies of
+    // byte ranges; use ReadAt for anything that reads.
+    int Descriptor() const { return m_fd; }
     void Close();
     // errno of the last failed Open (ENODEV-like codes for non-regular files).
     int OpenError() const { return m_openError; }

@@ -82,6 +82,31 @@ TEST(Mboxrd, QuotesFromLinesAndReadsBackToTheSameBytes) {
   EXPECT_EQ(ReadMboxrd(mbox), expected);
 }
 
+TEST(Mboxrd, PiecesOfAnySizeQuoteAlike) {
+  const std::string bytes = "From a\n>From b\nFrom\n>>>>>x\nFro\nF\n\n>From c\n>Fro";
+  std::string whole;
+  MboxrdQuoter quoter;
+  const MboxrdQuoter::Emit toWhole = [&](std::string_view p) { whole.append(p); };
+  quoter.Feed(bytes, toWhole);
+  EXPECT_FALSE(quoter.Finish(toWhole));
+  EXPECT_EQ(whole, ">From a\n>>From b\nFrom\n>>>>>x\nFro\nF\n\n>>From c\n>Fro");
+  for (size_t size : {1, 2, 3, 7}) {
+    std::string pieces;
+    const MboxrdQuoter::Emit toPieces = [&](std::string_view p) { pieces.append(p); };
+    for (size_t at = 0; at < bytes.size(); at += size) quoter.Feed(std::string_view(bytes).substr(at, size), toPieces);
+    quoter.Finish(toPieces);
+    EXPECT_EQ(pieces, whole) << size;
+  }
+  // A line of a million ">" is held as a count, not as bytes.
+  std::string deep(1000000, '>');
+  std::string out;
+  const MboxrdQuoter::Emit toOut = [&](std::string_view p) { out.append(p); };
+  for (size_t at = 0; at < deep.size(); at += 4096) quoter.Feed(std::string_view(deep).substr(at, 4096), toOut);
+  quoter.Feed("From x\n", toOut);
+  EXPECT_TRUE(quoter.Finish(toOut));
+  EXPECT_EQ(out, ">" + deep + "From x\n");
+}
+
 TEST(Csv, QuotesFieldsThatNeedIt) {
   MessageRow row;
   row.item = 7;
