@@ -35,6 +35,7 @@ QString SelectRows(CMainFrame& frame, const Request& r) {
     if (r.args.size() < 2) return QStringLiteral("error select-rows needs rows");
     list->SelectRow(r.args[1].toInt());
     for (int i = 2; i < r.args.size(); ++i) {
+        list->EnsureVisible(r.args[i].toInt());
         const QRect cell = list->CellRect(r.args[i].toInt(), 4);
         if (cell.isEmpty()) return QStringLiteral("error row %1 is out of sight").arg(r.args[i]);
         QMouseEvent press(QEvent::MouseButtonPress, cell.center(), list->viewport()->mapToGlobal(cell.center()),

@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QWebEnginePage>
 
@@ -120,26 +121,38 @@ struct Completion {
 
 // UI thread: loads the document into a hidden browser, then print(browser)
 // starts the printing and calls finish when it has ended.
-using PrintStep = std::function<void(CTallowmereWebBrowser*, std::function<void(bool)>)>;
+using PrintStep = std::function<void(CTallowmereWebBrowser*, QObject* job, std::function<void(bool)>)>;
+
+// One hidden browser serves every print of the session: creating a browser
+// costs more than loading a message into it.
+CTallowmereWebBrowser* PrintBrowser(CMainFrame& frame) {
+    static QPointer<CTallowmereWebBrowser> browser;
+    if (!browser) {
+        browser = new CTallowmereWebBrowser(&frame);
+        browser->setAttribute(Qt::WA_DontShowOnScreen);
+        browser->resize(800, 1000);
+        browser->show();  // never on screen, but laid out so that the page renders
+    }
+    return browser;
+}
 
 void LoadAndPrint(CMainFrame& frame, const QString& document, const std::shared_ptr<Completion>& completion,
                   PrintStep print) {
-    auto* browser = new CTallowmereWebBrowser(&frame);
-    browser->setAttribute(Qt::WA_DontShowOnScreen);
-    browser->resize(800, 1000);
-    browser->show();  // never on screen, but laid out so that the page renders
-    auto finish = [browser, completion](bool ok) {
+    CTallowmereWebBrowser* browser = PrintBrowser(frame);
+    // The connections of this print live as long as this object.
+    auto* job = new QObject(browser);
+    auto finish = [job, completion](bool ok) {
         completion->Finish(ok, ok ? QString() : QStringLiteral("the page could not be printed"));
-        browser->deleteLater();
+        job->deleteLater();
     };
-    QObject::connect(browser, &CTallowmereWebBrowser::navigated, browser,
-                     [browser, finish, print, completion](const QString&, bool ok) {
+    QObject::connect(browser, &CTallowmereWebBrowser::navigated, job,
+                     [browser, job, finish, print, completion](const QString&, bool ok) {
                          if (!ok) {
                              completion->Finish(false, QStringLiteral("the page could not be loaded"));
-                             browser->deleteLater();
+                             job->deleteLater();
                              return;
                          }
-                         print(browser, finish);
+                         print(browser, job, finish);
                      });
     browser->SetSilent(true);
     browser->Navigate(document);
@@ -183,8 +196,8 @@ bool PrintMessageToPdf(CMainFrame& frame, const MailboxEntry& entry, uint64_t it
     auto completion = std::make_shared<Completion>();
     const QString partFile = QString::fromStdString(partPath);
     frame.RunOnUiThread([&] {
-        LoadAndPrint(frame, document, completion, [partFile](CTallowmereWebBrowser* browser, std::function<void(bool)> finish) {
-            QObject::connect(browser->page(), &QWebEnginePage::pdfPrintingFinished, browser,
+        LoadAndPrint(frame, document, completion, [partFile](CTallowmereWebBrowser* browser, QObject* job, std::function<void(bool)> finish) {
+            QObject::connect(browser->page(), &QWebEnginePage::pdfPrintingFinished, job,
                              [finish](const QString&, bool ok) { finish(ok); });
             browser->page()->printToPdf(partFile, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                                               QMarginsF(15, 15, 15, 15)));
@@ -216,8 +229,8 @@ void PrintMessageWithDialog(CMainFrame& frame, const MailboxEntry& entry, uint64
         if (!document.isEmpty()) {
             frame.RunOnUiThread([&] {
                 LoadAndPrint(frame, document, completion,
-                             [printer](CTallowmereWebBrowser* browser, std::function<void(bool)> finish) {
-                                 QObject::connect(browser, &QWebEngineView::printFinished, browser,
+                             [printer](CTallowmereWebBrowser* browser, QObject* job, std::function<void(bool)> finish) {
+                                 QObject::connect(browser, &QWebEngineView::printFinished, job,
                                                   [finish, printer](bool ok) { finish(ok); });
                                  browser->print(printer.get());
                              });
