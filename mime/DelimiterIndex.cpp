@@ -2,30 +2,140 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 #include "mime/ByteSearch.h"
+#include "mime/RunFlag.h"
 
 namespace tallow::mime {
+namespace {
+
+constexpr std::string_view kDashes = "\r\n--";
+
+// A boundary that can run on past the end of a key: it contains "\r\n--", or
+// its last bytes are the first ones of "\r\n--".
+bool CanCrossCandidates(std::string_view boundary) {
+  if (boundary.find(kDashes) != std::string_view::npos) return true;
+  for (size_t n = 1; n < kDashes.size(); ++n) {
+    if (boundary.size() >= n && boundary.substr(boundary.size() - n) == kDashes.substr(0, n)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view DelimiterIndex::KeyOf(size_t candidate) const {
+  const uint64_t begin = uint64_t{m_candidates[candidate]} + kDashes.size();
+  const uint64_t end = candidate + 1 < m_candidates.size() ? m_candidates[candidate + 1] : m_nLength;
+  return std::string_view(m_pData + begin, static_cast<size_t>(end - begin));
+}
+
+bool DelimiterIndex::CollectCandidates() {
+  StopCheck stop;
+  const char* p = m_pData;
+  const char* const end = m_pData + m_nLength;
+  while (const char* at = FindBytes(p, end, kDashes)) {
+    m_candidates.push_back(static_cast<uint32_t>(at - m_pData));
+    if (stop.Stopped(static_cast<uint64_t>(at - p) + 64)) return false;
+    p = at + kDashes.size();  // "\r" does not occur in "\n--": occurrences never overlap
+  }
+  return true;
+}
+
+bool DelimiterIndex::SortByKey() {
+  StopCheck stop;
+  // Group the candidates by key; runs of equal keys (a file of "--" lines)
+  // skip the hash table.
+  std::vector<uint32_t> groupOf(m_candidates.size());
+  std::unordered_map<std::string_view, uint32_t> groups;
+  std::vector<std::string_view> keys;
+  std::vector<uint32_t> sizes;
+  std::string_view previous;
+  for (size_t i = 0; i < m_candidates.size(); ++i) {
+    const std::string_view key = KeyOf(i);
+    if (stop.Stopped(key.size() + 64)) return false;
+    uint32_t group;
+    if (i > 0 && key == previous) {
+      group = groupOf[i - 1];
+    } else {
+      const auto [it, added] = groups.emplace(key, static_cast<uint32_t>(keys.size()));
+      if (added) {
+        keys.push_back(key);
+        sizes.push_back(0);
+      }
+      group = it->second;
+    }
+    groupOf[i] = group;
+    ++sizes[group];
+    previous = key;
+  }
+  groups = {};
+
+  std::vector<uint32_t> order(keys.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  if (StopRequested()) return false;
+
+  std::vector<uint32_t> rank(keys.size());
+  m_groupStart.assign(keys.size() + 1, 0);
+  m_groupKey.resize(keys.size());
+  for (size_t r = 0; r < order.size(); ++r) {
+    rank[order[r]] = static_cast<uint32_t>(r);
+    m_groupKey[r] = keys[order[r]];
+    m_groupStart[r + 1] = m_groupStart[r] + sizes[order[r]];
+  }
+  std::vector<uint32_t> next(m_groupStart.begin(), m_groupStart.end() - 1);
+  m_byKey.resize(m_candidates.size());
+  for (size_t i = 0; i < m_candidates.size(); ++i) m_byKey[next[rank[groupOf[i]]]++] = m_candidates[i];
+  return true;
+}
 
 void DelimiterIndex::Build() {
   m_bBuilt = true;
   if (m_nLength > UINT32_MAX) return;  // such a message is searched byte-wise
-  m_bUsable = true;
-  const char* p = m_pData;
-  const char* const end = m_pData + m_nLength;
-  while (const char* at = FindBytes(p, end, "\r\n--")) {
-    m_candidates.push_back(static_cast<uint32_t>(at - m_pData));
-    p = at + 4;  // "\r" does not occur in "\n--": occurrences never overlap
+  if (!CollectCandidates() || !SortByKey()) {
+    m_bStopped = true;
+    return;
   }
+  m_bUsable = true;
+}
+
+const std::vector<uint32_t>& DelimiterIndex::MatchesOf(std::string_view boundary) {
+  auto found = m_matches.find(std::string(boundary));
+  if (found != m_matches.end()) return found->second;
+  // The keys that begin with the boundary are one run of the sorted keys.
+  const auto lo = std::lower_bound(m_groupKey.begin(), m_groupKey.end(), boundary);
+  const auto hi = std::partition_point(lo, m_groupKey.end(), [&](std::string_view key) {
+    return key.substr(0, boundary.size()) == boundary;
+  });
+  const size_t begin = m_groupStart[static_cast<size_t>(lo - m_groupKey.begin())];
+  const size_t end = m_groupStart[static_cast<size_t>(hi - m_groupKey.begin())];
+  std::vector<uint32_t> matches(m_byKey.begin() + static_cast<std::ptrdiff_t>(begin),
+                                m_byKey.begin() + static_cast<std::ptrdiff_t>(end));
+  std::sort(matches.begin(), matches.end());
+  return m_matches.emplace(std::string(boundary), std::move(matches)).first->second;
+}
+
+const char* DelimiterIndex::WalkCandidates(uint32_t first, uint64_t last, std::string_view boundary) const {
+  for (auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), first);
+       it != m_candidates.end() && *it <= last; ++it) {
+    const char* at = m_pData + *it;
+    if (std::memcmp(at + kDashes.size(), boundary.data(), boundary.size()) == 0) return at;
+  }
+  return nullptr;
 }
 
 const char* DelimiterIndex::Find(const char* from, const char* end, std::string_view boundary) {
-  const size_t need = 4 + boundary.size();
-  if (from >= end || static_cast<size_t>(end - from) < need) return nullptr;
+  const size_t need = kDashes.size() + boundary.size();
+  if (m_bStopped || from >= end || static_cast<size_t>(end - from) < need) return nullptr;
   if (!m_bBuilt && m_nScanned / 2 > m_nLength) Build();
+  if (m_bStopped || StopRequested()) {
+    m_bStopped = true;
+    return nullptr;
+  }
   if (!m_bUsable) {
-    std::string delimiter = "\r\n--";
+    std::string delimiter(kDashes);
     delimiter += boundary;
     const char* found = FindBytes(from, end, delimiter);
     m_nScanned += static_cast<uint64_t>((found ? found + need : end) - from);
@@ -33,12 +143,10 @@ const char* DelimiterIndex::Find(const char* from, const char* end, std::string_
   }
   const auto first = static_cast<uint32_t>(from - m_pData);
   const uint64_t last = static_cast<uint64_t>(end - m_pData) - need;  // latest start that fits
-  for (auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), first);
-       it != m_candidates.end() && *it <= last; ++it) {
-    const char* at = m_pData + *it;
-    if (std::memcmp(at + 4, boundary.data(), boundary.size()) == 0) return at;
-  }
-  return nullptr;
+  if (boundary.empty() || CanCrossCandidates(boundary)) return WalkCandidates(first, last, boundary);
+  const std::vector<uint32_t>& matches = MatchesOf(boundary);
+  const auto it = std::lower_bound(matches.begin(), matches.end(), first);
+  return it != matches.end() && *it <= last ? m_pData + *it : nullptr;
 }
 
 }  // namespace tallow::mime
