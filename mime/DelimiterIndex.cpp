@@ -32,13 +32,21 @@ std::string_view DelimiterIndex::KeyOf(size_t candidate) const {
 }
 
 bool DelimiterIndex::CollectCandidates() {
+  // A CR at a time rather than a search per candidate: a message built to be
+  // indexed has a candidate every few bytes.
   StopCheck stop;
   const char* p = m_pData;
   const char* const end = m_pData + m_nLength;
-  while (const char* at = FindBytes(p, end, kDashes)) {
-    m_candidates.push_back(static_cast<uint32_t>(at - m_pData));
-    if (stop.Stopped(static_cast<uint64_t>(at - p) + 64)) return false;
-    p = at + kDashes.size();  // "\r" does not occur in "\n--": occurrences never overlap
+  while (end - p >= static_cast<std::ptrdiff_t>(kDashes.size())) {
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    if (!cr || end - cr < static_cast<std::ptrdiff_t>(kDashes.size())) break;
+    if (stop.Stopped(static_cast<uint64_t>(cr - p) + 16)) return false;
+    if (cr[1] == '\n' && cr[2] == '-' && cr[3] == '-') {
+      m_candidates.push_back(static_cast<uint32_t>(cr - m_pData));
+      p = cr + kDashes.size();  // "\r" does not occur in "\n--": occurrences never overlap
+    } else {
+      p = cr + 1;
+    }
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mime/MimeMessage.h"
+#include "mime/RunFlag.h"
 #include "presentation/LineEnds.h"
 
 namespace tallow {
@@ -337,6 +338,7 @@ std::string BuildBrowserDocument(std::string_view mhtBytes) {
 
     mime::CMimeMessage message;
     const int64_t loaded = message.Load(bytes.data() + start, bytes.size() - start);
+    if (mime::StopRequested()) return {};  // the parts are incomplete; nothing is shown
 
     std::string doc;
     doc.append("MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"")

@@ -97,12 +97,16 @@ PreviewResult RenderMessagePreview(MailboxFile& file, uint64_t index, bool bIsIm
     } catch (const std::bad_alloc&) {
         return result;  // the empty ".mht" stays, as on a failed allocation
     }
+    // A stopped preview ends between its steps too: each is a pass over the
+    // whole message. The worker shows nothing of it.
+    if (mime::StopRequested()) return result;
     if (!bIsImm) ForceHtmlContentType(buffer);
     if (!Rewrite(fd, buffer)) return result;
     const size_t writtenLength = buffer.size();
 
     if (bIsImm) file.AppendAttachmentReferences(buffer.data(), buffer.size());
     result.summary = ExtractMessageSummary(buffer, bIsImm, file.m_attachmentPaths);
+    if (mime::StopRequested()) return result;
 
     // Only a message without any line break (or with its text cut by a 0
     // byte) still lacks CR LF here; its preview file gets the two passes over
@@ -116,6 +120,7 @@ PreviewResult RenderMessagePreview(MailboxFile& file, uint64_t index, bool bIsIm
     buffer.clear();
     buffer.shrink_to_fit();
 
+    if (mime::StopRequested()) return result;
     const MailboxPreview& names = CollectAttachmentNames(file, mhtPath);
     if (bIsImm) {
         for (const std::u16string& path : file.m_attachmentPaths)
