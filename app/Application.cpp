@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/NonUtf8Names.h"
 
 #include "app/MainFrame.h"
 #include "app/ProductInfo.h"
@@ -24,7 +25,7 @@ CTallowFenwickProjApp& TheApp() {
     return app;
 }
 
-bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths) {
+bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths, const QStringList& refusedNames) {
     tallow::testhook::InstallHookPrompts();
     if (m_bAnotherInstanceRunning) {
         tallow::ui::MessageBoxes().Show(nullptr,
@@ -41,6 +42,8 @@ bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths) {
     if (QScreen* screen = frame->screen()) frame->setGeometry(screen->availableGeometry());
     frame->showMaximized();
     tallow::testhook::StartTestHook(*frame);
+    if (!refusedNames.isEmpty())
+        QTimer::singleShot(0, frame, [frame, refusedNames] { tallow::ReportNonUtf8Names(*frame, refusedNames); });
     if (!mailboxPaths.isEmpty()) {
         // Scan once the window is up, as if the files had been chosen in Open.
         QTimer::singleShot(0, frame, [frame, mailboxPaths] {

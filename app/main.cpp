@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/SingleInstance.h"
 #include "app/StartupClock.h"
+#include "app/core/PathNames.h"
 
 #include <QApplication>
 
@@ -20,6 +21,15 @@ int main(int argc, char** argv) {
 
     CTallowFenwickProjApp& app = TheApp();
     app.m_bAnotherInstanceRunning = instance.AnotherInstanceRunning();
-    if (!app.InitInstance(qapp.arguments().mid(1))) return 1;
+    // Qt has taken its own options out of argv, so argv and arguments()
+    // still match one to one. A name that is not valid UTF-8 reads as a
+    // look-alike in arguments(): it is refused, never opened.
+    const QStringList arguments = qapp.arguments().mid(1);
+    QStringList paths, refused;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const bool utf8 = arguments.size() != argc - 1 || tallow::IsUtf8Name(argv[i + 1]);
+        (utf8 ? paths : refused) << arguments[i];
+    }
+    if (!app.InitInstance(paths, refused)) return 1;
     return qapp.exec();
 }

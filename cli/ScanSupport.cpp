@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/core/PathNames.h"
 #include "cli/JsonWriter.h"
 #include "scan/PathText.h"
 #include "text/TextCodec.h"
@@ -58,9 +59,7 @@ std::u16string PathFromArgument(const std::string& argument)
 
 bool IsUtf8Argument(const std::string& argument)
 {
-    // Valid UTF-8 comes back unchanged from the round trip; every bad byte
-    // would come back as the three bytes of U+FFFD.
-    return text::Utf16ToUtf8(text::Utf8ToUtf16(argument)) == argument;
+    return IsUtf8Name(argument);
 }
 
 MailboxEntry ScanArgumentMailbox(const std::string& argument, ProgressSink* progress)
