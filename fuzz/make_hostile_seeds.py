@@ -17,22 +17,23 @@ def unclosed_encoded_words(size):
 
 
 def nested_related_parts(depth):
+    # Boundaries and ids of one width: none is a prefix of another.
     m = b"Subject: related\n"
-    for i in range(depth):
+    for i in range(100000, 100000 + depth):
         m += (b'Content-Type: multipart/related; boundary="r%d"; start="<p%d>"\n\n--r%d\n'
               b"Content-ID: <p%d>\n" % (i, i, i, i))
     m += b"Content-Type: image/png\n\nx\n"
-    for i in reversed(range(depth)):
+    for i in reversed(range(100000, 100000 + depth)):
         m += b"--r%d--\n" % i
     return m
 
 
 def nested_parts_around_dash_lines(levels, size):
     m = b"Subject: dashes\n"
-    for i in range(levels):
+    for i in range(100000, 100000 + levels):
         m += b'Content-Type: multipart/mixed; boundary="b%d"\n\n--b%d\n' % (i, i)
     m += b"Content-Type: text/plain\n\n" + b"--\n" * (size // 3)
-    for i in reversed(range(levels)):
+    for i in reversed(range(100000, 100000 + levels)):
         m += b"--b%d--\n" % i
     return m
 

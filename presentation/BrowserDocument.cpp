@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "mime/MimeMessage.h"
@@ -217,16 +216,58 @@ std::string EscapedPlainText(std::string_view text) {
     return html;
 }
 
+// Distinct views in one flat open-addressing table: no allocation per entry
+// and one probe run per insert, so hundreds of thousands of references stay
+// cheap.
+class ViewSet {
+ public:
+    // False when an equal view is in the set already.
+    bool Insert(std::string_view view) {
+        if ((m_count + 1) * 2 > m_slots.size()) Grow();
+        const size_t hash = std::hash<std::string_view>()(view);
+        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (!slot.data) {
+                slot = Slot{view.data(), view.size(), hash};
+                ++m_count;
+                return true;
+            }
+            if (slot.hash == hash && std::string_view(slot.data, slot.size) == view) return false;
+        }
+    }
+
+ private:
+    struct Slot {
+        const char* data = nullptr;  // null: empty
+        size_t size = 0;
+        size_t hash = 0;
+    };
+
+    void Grow() {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (!slot.data) continue;
+            size_t i = slot.hash & (m_slots.size() - 1);
+            while (m_slots[i].data) i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
+
 // The ids that "cid:" references in the HTML name, in order, without repeats.
-std::vector<std::string> ReferencedContentIds(std::string_view html) {
-    std::vector<std::string> ids;
-    std::unordered_set<std::string_view> seen;  // views into html
+std::vector<std::string_view> ReferencedContentIds(std::string_view html) {
+    std::vector<std::string_view> ids;  // views into html
+    ViewSet seen;
     for (size_t pos = 0; pos + 4 <= html.size(); ++pos) {
         if (!StartsWithNoCase(html.substr(pos), "cid:")) continue;
         size_t end = pos + 4;
         while (end < html.size() && !std::strchr("\"' \t\r\n<>)", html[end]) && html[end] != '\0') ++end;
         std::string_view id = html.substr(pos + 4, end - pos - 4);
-        if (!id.empty() && seen.insert(id).second) ids.emplace_back(id);
+        if (!id.empty() && seen.Insert(id)) ids.push_back(id);
         pos = end - 1;
     }
     return ids;
@@ -361,7 +402,7 @@ std::string BuildBrowserDocument(std::string_view mhtBytes) {
         std::vector<const CMimeBody*> leaves;
         message.CollectLeafParts(leaves);
         LeavesById byId(leaves, body.part);
-        for (const std::string& ref : ReferencedContentIds(content)) {
+        for (const std::string_view ref : ReferencedContentIds(content)) {
             const CMimeBody* leaf = byId.TakeFirst(ref, PercentDecoded(ref));
             if (!leaf) continue;
             const std::string_view id = BareContentId(*leaf);

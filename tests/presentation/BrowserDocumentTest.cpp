@@ -153,12 +153,12 @@ TEST(BrowserDocument, NestedRelatedStartPartsAreSearchedOnce) {
     std::string mht = "Subject: deep\n";
     const int depth = 26;
     for (int i = 0; i < depth; ++i) {
-        const std::string n = std::to_string(i);
+        const std::string n = std::to_string(100000 + i);  // none a prefix of another
         mht += "Content-Type: multipart/related; boundary=\"r" + n + "\"; start=\"<p" + n + ">\"\n\n--r" + n +
                "\nContent-ID: <p" + n + ">\n";
     }
     mht += "Content-Type: image/png\n\nx\n";
-    for (int i = depth - 1; i >= 0; --i) mht += "--r" + std::to_string(i) + "--\n";
+    for (int i = depth - 1; i >= 0; --i) mht += "--r" + std::to_string(100000 + i) + "--\n";
     const std::clock_t start = std::clock();
     const std::string doc = BuildBrowserDocument(mht);
     EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 1.0);

@@ -19,15 +19,18 @@ inline std::string UnclosedEncodedWords(size_t bytes) {
 
 // multipart/related nested `depth` levels, each naming its only child as its
 // start part, around an image: no level has a text body.
+// Boundaries and ids of one width: none is a prefix of another.
+inline std::string LevelName(int level) { return std::to_string(100000 + level); }
+
 inline std::string NestedRelatedParts(int depth) {
     std::string m = "Subject: related\n";
     for (int i = 0; i < depth; ++i) {
-        const std::string n = std::to_string(i);
+        const std::string n = LevelName(i);
         m += "Content-Type: multipart/related; boundary=\"r" + n + "\"; start=\"<p" + n + ">\"\n\n--r" + n +
              "\nContent-ID: <p" + n + ">\n";
     }
     m += "Content-Type: image/png\n\nx\n";
-    for (int i = depth - 1; i >= 0; --i) m += "--r" + std::to_string(i) + "--\n";
+    for (int i = depth - 1; i >= 0; --i) m += "--r" + LevelName(i) + "--\n";
     return m;
 }
 
@@ -36,11 +39,11 @@ inline std::string NestedRelatedParts(int depth) {
 inline std::string NestedPartsAroundDashLines(int levels, size_t bytes) {
     std::string m = "Subject: dashes\n";
     for (int i = 0; i < levels; ++i)
-        m += "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(i) + "\"\n\n--b" + std::to_string(i) + "\n";
+        m += "Content-Type: multipart/mixed; boundary=\"b" + LevelName(i) + "\"\n\n--b" + LevelName(i) + "\n";
     m += "Content-Type: text/plain\n\n";
     m.reserve(m.size() + bytes + 16 * static_cast<size_t>(levels));
     for (size_t n = 0; n < bytes; n += 3) m += "--\n";
-    for (int i = levels - 1; i >= 0; --i) m += "--b" + std::to_string(i) + "--\n";
+    for (int i = levels - 1; i >= 0; --i) m += "--b" + LevelName(i) + "--\n";
     return m;
 }
 
