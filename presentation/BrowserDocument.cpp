@@ -223,24 +223,27 @@ class ViewSet {
  public:
     // False when an equal view is in the set already.
     bool Insert(std::string_view view) {
+        if (view.size() > UINT32_MAX) return true;  // only a message over 8 GB could repeat it
         if ((m_count + 1) * 2 > m_slots.size()) Grow();
         const size_t hash = std::hash<std::string_view>()(view);
+        const auto tag = static_cast<uint32_t>(hash >> 32);
         for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
             Slot& slot = m_slots[i];
             if (!slot.data) {
-                slot = Slot{view.data(), view.size(), hash};
+                slot = Slot{view.data(), static_cast<uint32_t>(view.size()), tag};
                 ++m_count;
                 return true;
             }
-            if (slot.hash == hash && std::string_view(slot.data, slot.size) == view) return false;
+            if (slot.tag == tag && std::string_view(slot.data, slot.size) == view) return false;
         }
     }
 
  private:
+    // Small slots: a large table is read at random, one cache line a probe.
     struct Slot {
         const char* data = nullptr;  // null: empty
-        size_t size = 0;
-        size_t hash = 0;
+        uint32_t size = 0;
+        uint32_t tag = 0;            // the hash's high half
     };
 
     void Grow() {
@@ -248,7 +251,7 @@ class ViewSet {
         old.swap(m_slots);
         for (const Slot& slot : old) {
             if (!slot.data) continue;
-            size_t i = slot.hash & (m_slots.size() - 1);
+            size_t i = std::hash<std::string_view>()(std::string_view(slot.data, slot.size)) & (m_slots.size() - 1);
             while (m_slots[i].data) i = (i + 1) & (m_slots.size() - 1);
             m_slots[i] = slot;
         }

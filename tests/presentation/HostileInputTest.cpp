@@ -39,7 +39,8 @@ const HostileInput kInputs[] = {
      1000},
     {"nested parts around dash lines", [](size_t bytes) { return NestedPartsAroundDashLines(1000, bytes); },
      8u << 20, 16u << 20, 32u << 20},
-    {"many cid references", ManyContentIdReferences, 150000, 300000, 300000},
+    // Sizes whose tables are both well beyond the processor's caches.
+    {"many cid references", ManyContentIdReferences, 300000, 600000, 600000},
 };
 
 // The two operations a viewer user starts on one message.
