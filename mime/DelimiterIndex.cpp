@@ -13,14 +13,14 @@ namespace {
 
 constexpr std::string_view kDashes = "\r\n--";
 
-// A boundary that can run on past the end of a key: it contains "\r\n--", or
-// its last bytes are the first ones of "\r\n--".
-bool CanCrossCandidates(std::string_view boundary) {
-  if (boundary.find(kDashes) != std::string_view::npos) return true;
-  for (size_t n = 1; n < kDashes.size(); ++n) {
-    if (boundary.size() >= n && boundary.substr(boundary.size() - n) == kDashes.substr(0, n)) return true;
+// Where the boundary's last one, two or three bytes begin "\r\n--"; npos
+// when they do not.
+size_t PartialTailAt(std::string_view boundary) {
+  for (size_t n = kDashes.size() - 1; n >= 1; --n) {
+    if (boundary.size() >= n && boundary.substr(boundary.size() - n) == kDashes.substr(0, n))
+      return boundary.size() - n;
   }
-  return false;
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -109,29 +109,73 @@ void DelimiterIndex::Build() {
   m_bUsable = true;
 }
 
-const std::vector<uint32_t>& DelimiterIndex::MatchesOf(std::string_view boundary) {
-  auto found = m_matches.find(std::string(boundary));
-  if (found != m_matches.end()) return found->second;
-  // The keys that begin with the boundary are one run of the sorted keys.
-  const auto lo = std::lower_bound(m_groupKey.begin(), m_groupKey.end(), boundary);
+std::pair<size_t, size_t> DelimiterIndex::PrefixRun(std::string_view prefix) const {
+  const auto lo = std::lower_bound(m_groupKey.begin(), m_groupKey.end(), prefix);
   const auto hi = std::partition_point(lo, m_groupKey.end(), [&](std::string_view key) {
-    return key.substr(0, boundary.size()) == boundary;
+    return key.substr(0, prefix.size()) == prefix;
   });
-  const size_t begin = m_groupStart[static_cast<size_t>(lo - m_groupKey.begin())];
-  const size_t end = m_groupStart[static_cast<size_t>(hi - m_groupKey.begin())];
-  std::vector<uint32_t> matches(m_byKey.begin() + static_cast<std::ptrdiff_t>(begin),
-                                m_byKey.begin() + static_cast<std::ptrdiff_t>(end));
-  std::sort(matches.begin(), matches.end());
-  return m_matches.emplace(std::string(boundary), std::move(matches)).first->second;
+  return {m_groupStart[static_cast<size_t>(lo - m_groupKey.begin())],
+          m_groupStart[static_cast<size_t>(hi - m_groupKey.begin())]};
 }
 
-const char* DelimiterIndex::WalkCandidates(uint32_t first, uint64_t last, std::string_view boundary) const {
-  for (auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), first);
-       it != m_candidates.end() && *it <= last; ++it) {
-    const char* at = m_pData + *it;
-    if (std::memcmp(at + kDashes.size(), boundary.data(), boundary.size()) == 0) return at;
+std::pair<size_t, size_t> DelimiterIndex::ExactRun(std::string_view key) const {
+  const auto it = std::lower_bound(m_groupKey.begin(), m_groupKey.end(), key);
+  if (it == m_groupKey.end() || *it != key) return {0, 0};
+  const auto group = static_cast<size_t>(it - m_groupKey.begin());
+  return {m_groupStart[group], m_groupStart[group + 1]};
+}
+
+std::vector<uint32_t> DelimiterIndex::MatchesWithinOneKey(std::string_view boundary) const {
+  if (boundary.empty()) return m_candidates;
+  // The keys that begin with the boundary.
+  const auto [begin, end] = PrefixRun(boundary);
+  std::vector<uint32_t> matches(m_byKey.begin() + static_cast<std::ptrdiff_t>(begin),
+                                m_byKey.begin() + static_cast<std::ptrdiff_t>(end));
+  // A boundary whose last bytes begin "\r\n--" also matches where they are
+  // the start of the next candidate: the key is the boundary's head exactly.
+  if (const size_t tail = PartialTailAt(boundary); tail != std::string_view::npos) {
+    const auto [from, to] = ExactRun(boundary.substr(0, tail));
+    for (size_t k = from; k < to; ++k)
+      if (m_byKey[k] != m_candidates.back()) matches.push_back(m_byKey[k]);
   }
-  return nullptr;
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
+
+std::vector<uint32_t> DelimiterIndex::Preceding(std::string_view head, const std::vector<uint32_t>& next) const {
+  // Candidates whose key is head exactly and whose next candidate is in
+  // `next`: walk whichever of the two lists is shorter.
+  std::vector<uint32_t> matches;
+  const auto [from, to] = ExactRun(head);
+  if (to - from <= next.size()) {
+    for (size_t k = from; k < to; ++k) {
+      const auto i = std::upper_bound(m_candidates.begin(), m_candidates.end(), m_byKey[k]);
+      if (i != m_candidates.end() && std::binary_search(next.begin(), next.end(), *i)) matches.push_back(m_byKey[k]);
+    }
+  } else {
+    for (const uint32_t position : next) {
+      const auto i = static_cast<size_t>(std::lower_bound(m_candidates.begin(), m_candidates.end(), position) -
+                                         m_candidates.begin());
+      if (i > 0 && KeyOf(i - 1) == head) matches.push_back(m_candidates[i - 1]);
+    }
+  }
+  return matches;  // ascending either way
+}
+
+const std::vector<uint32_t>& DelimiterIndex::MatchesOf(std::string_view boundary) {
+  if (auto found = m_matches.find(std::string(boundary)); found != m_matches.end()) return found->second;
+  // A "\r\n--" inside the boundary can only be a candidate of its own: the
+  // pieces between them are whole keys, matched from the last piece back.
+  std::vector<size_t> cuts;
+  for (size_t at = boundary.find(kDashes); at != std::string_view::npos; at = boundary.find(kDashes, at + 4))
+    cuts.push_back(at);
+  const size_t lastStart = cuts.empty() ? 0 : cuts.back() + kDashes.size();
+  std::vector<uint32_t> matches = MatchesWithinOneKey(boundary.substr(lastStart));
+  for (size_t i = cuts.size(); i-- > 0;) {
+    const size_t start = i == 0 ? 0 : cuts[i - 1] + kDashes.size();
+    matches = Preceding(boundary.substr(start, cuts[i] - start), matches);
+  }
+  return m_matches.emplace(std::string(boundary), std::move(matches)).first->second;
 }
 
 const char* DelimiterIndex::Find(const char* from, const char* end, std::string_view boundary) {
@@ -151,7 +195,6 @@ const char* DelimiterIndex::Find(const char* from, const char* end, std::string_
   }
   const auto first = static_cast<uint32_t>(from - m_pData);
   const uint64_t last = static_cast<uint64_t>(end - m_pData) - need;  // latest start that fits
-  if (boundary.empty() || CanCrossCandidates(boundary)) return WalkCandidates(first, last, boundary);
   const std::vector<uint32_t>& matches = MatchesOf(boundary);
   const auto it = std::lower_bound(matches.begin(), matches.end(), first);
   return it != matches.end() && *it <= last ? m_pData + *it : nullptr;

@@ -10,13 +10,15 @@
 // "--" up to the next candidate. A boundary that neither contains "\r\n--"
 // nor ends in a beginning of it matches a candidate exactly when it begins
 // its key, so the candidates of such a boundary are one run of the candidates
-// sorted by key. Other boundaries walk the candidates as before.
+// sorted by key. A boundary that does runs on into the next candidate: its
+// head is a whole key, and the rest matches the next candidate.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tallow::mime {
@@ -36,10 +38,14 @@ class DelimiterIndex {
   bool CollectCandidates();
   bool SortByKey();
   std::string_view KeyOf(size_t candidate) const;
-  // Ascending positions of the candidates a boundary of the first kind above
-  // matches; made on first use.
+  // Ascending positions of the candidates the boundary matches (ignoring
+  // where the message ends); made once per boundary.
   const std::vector<uint32_t>& MatchesOf(std::string_view boundary);
-  const char* WalkCandidates(uint32_t first, uint64_t last, std::string_view boundary) const;
+  std::vector<uint32_t> MatchesWithinOneKey(std::string_view boundary) const;  // no "\r\n--" inside
+  std::vector<uint32_t> Preceding(std::string_view head, const std::vector<uint32_t>& next) const;
+  // The run of m_byKey whose keys begin with prefix / are key exactly.
+  std::pair<size_t, size_t> PrefixRun(std::string_view prefix) const;
+  std::pair<size_t, size_t> ExactRun(std::string_view key) const;
 
   const char* m_pData;
   uint64_t m_nLength;

@@ -36,17 +36,18 @@ TEST(DelimiterIndex, AgreesWithAPlainSearchOnRandomText) {
   }
 }
 
-// Several boundaries over one index, some of them reaching past a "\r\n--"
-// (those the sorted keys cannot answer) or being prefixes of one another.
+// Several boundaries over one index, some of them running on past a
+// "\r\n--" (so matching several keys in a row) or being prefixes of one
+// another.
 TEST(DelimiterIndex, AgreesWithAPlainSearchForManyBoundaries) {
   std::mt19937 rng(13);
   const std::string alphabet = "\r\n-ab";
   for (int round = 0; round < 1000; ++round) {
-    std::string text(rng() % 120, ' ');
+    std::string text(rng() % 200, ' ');
     for (char& c : text) c = alphabet[rng() % alphabet.size()];
     std::vector<std::string> boundaries(1 + rng() % 4);
     for (std::string& b : boundaries) {
-      b.assign(1 + rng() % 6, ' ');
+      b.assign(1 + rng() % 12, ' ');
       for (char& c : b) c = alphabet[rng() % alphabet.size()];
     }
     DelimiterIndex index(text.data(), text.size());
