@@ -106,7 +106,10 @@ PreviewResult RenderMessagePreview(MailboxFile& file, uint64_t index, bool bIsIm
 
     if (bIsImm) file.AppendAttachmentReferences(buffer.data(), buffer.size());
     result.summary = ExtractMessageSummary(buffer, bIsImm, file.m_attachmentPaths);
-    if (mime::StopRequested()) return result;
+    if (mime::StopRequested()) {
+        file.m_attachmentPaths.clear();
+        return result;
+    }
 
     // Only a message without any line break (or with its text cut by a 0
     // byte) still lacks CR LF here; its preview file gets the two passes over
@@ -120,7 +123,10 @@ PreviewResult RenderMessagePreview(MailboxFile& file, uint64_t index, bool bIsIm
     buffer.clear();
     buffer.shrink_to_fit();
 
-    if (mime::StopRequested()) return result;
+    if (mime::StopRequested()) {
+        file.m_attachmentPaths.clear();
+        return result;
+    }
     const MailboxPreview& names = CollectAttachmentNames(file, mhtPath);
     if (bIsImm) {
         for (const std::u16string& path : file.m_attachmentPaths)
