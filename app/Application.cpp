@@ -42,12 +42,12 @@ bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths, const 
     if (QScreen* screen = frame->screen()) frame->setGeometry(screen->availableGeometry());
     frame->showMaximized();
     tallow::testhook::StartTestHook(*frame);
-    if (!refusedNames.isEmpty())
-        QTimer::singleShot(0, frame, [frame, refusedNames] { tallow::ReportNonUtf8Names(*frame, refusedNames); });
-    if (!mailboxPaths.isEmpty()) {
+    if (!mailboxPaths.isEmpty() || !refusedNames.isEmpty()) {
         // Scan once the window is up, as if the files had been chosen in Open.
-        QTimer::singleShot(0, frame, [frame, mailboxPaths] {
+        // The refusals follow, so that the scan's fresh output pane keeps them.
+        QTimer::singleShot(0, frame, [frame, mailboxPaths, refusedNames] {
             frame->OpenMailboxesFromCommandLine(mailboxPaths);
+            tallow::ReportNonUtf8Names(*frame, refusedNames);
         });
     }
     return true;
