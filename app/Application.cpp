@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/NonUtf8Names.h"
 
 #include "app/MainFrame.h"
 #include "app/ProductInfo.h"
@@ -24,7 +25,7 @@ CTallowFenwickProjApp& TheApp() {
     return app;
 }
 
-bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths) {
+bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths, const QStringList& refusedNames) {
     tallow::testhook::InstallHookPrompts();
     if (m_bAnotherInstanceRunning) {
         tallow::ui::MessageBoxes().Show(nullptr,
@@ -40,10 +41,12 @@ bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths) {
     // Maximized unless the user left the window otherwise last time.
     tallow::layout::RestoreAndShow(*frame);
     tallow::testhook::StartTestHook(*frame);
-    if (!mailboxPaths.isEmpty()) {
+    if (!mailboxPaths.isEmpty() || !refusedNames.isEmpty()) {
         // Scan once the window is up, as if the files had been chosen in Open.
-        QTimer::singleShot(0, frame, [frame, mailboxPaths] {
+        // The refusals follow, so that the scan's fresh output pane keeps them.
+        QTimer::singleShot(0, frame, [frame, mailboxPaths, refusedNames] {
             frame->OpenMailboxesFromCommandLine(mailboxPaths);
+            tallow::ReportNonUtf8Names(*frame, refusedNames);
         });
     }
     return true;

@@ -40,7 +40,9 @@ public:
     // Start-up after the QApplication exists: refuses a second copy, creates
     // and shows the main frame, starts the test hook, and scans the mailbox
     // paths given on the command line. False ends the process.
-    bool InitInstance(const QStringList& mailboxPaths = {});
+    // refusedNames: command-line names that are not valid UTF-8, reported
+    // once the window is up.
+    bool InitInstance(const QStringList& mailboxPaths = {}, const QStringList& refusedNames = {});
     // Set at program load from the single-instance guard.
     bool m_bAnotherInstanceRunning = false;
 

@@ -194,6 +194,9 @@ void CMainFrame::StartWorker(std::function<void()> body, std::function<void()> t
 
 void CMainFrame::WorkerFinished() {
     m_bWorkerAlive = false;
+    // A Stop that the worker's parser never saw must not stop the next operation.
+    for (tallow::MailboxEntry& entry : m_mailboxes)
+        if (entry.pFile) entry.pFile->m_bRun = 1;
     TheApp().m_bProcessRunning = 0;
     UpdateStopButton();
 }

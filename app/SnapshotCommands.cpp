@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/MainFrame.h"
+#include "app/NonUtf8Names.h"
 #include "app/UiPrompts.h"
 #include "app/WindowMessages.h"
 #include "app/core/Timestamp.h"
@@ -81,6 +82,11 @@ void OnSnapshotLoad(CMainFrame& frame) {
     if (frame.RefuseIfBusy()) return;
     const QString path = tallow::ui::FileDialogs().OpenFile(&frame, QStringLiteral("Open"), QString(), kFilter);
     if (path.isEmpty()) return;
+    QStringList refused;
+    if (tallow::WithoutNonUtf8Names({path}, refused).isEmpty()) {
+        tallow::ReportNonUtf8Names(frame, refused);  // never loads a look-alike snapshot
+        return;
+    }
 
     app.m_bProcessRunning = 1;
     frame.m_nMailboxCount = 0;

@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/StartupClock.h"
 #include "app/ViewerCommandLine.h"
+#include "app/core/PathNames.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,12 +41,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("tallow-viewer"));
     QApplication::setDesktopFileName(QStringLiteral("example.tallowmere_mail.tallowviewer"));
 
-    QStringList mailboxPaths;
+    QStringList mailboxPaths, refusedNames;
     for (const std::string& path : commandLine.mailboxPaths)
-        mailboxPaths << QFile::decodeName(QByteArray::fromStdString(path));
+        (tallow::IsUtf8Name(path.c_str()) ? mailboxPaths : refusedNames)
+            << QFile::decodeName(QByteArray::fromStdString(path));
 
     CTallowFenwickProjApp& app = TheApp();
     app.m_bAnotherInstanceRunning = instance.AnotherInstanceRunning();
-    if (!app.InitInstance(mailboxPaths)) return 1;
+    // A name that is not valid UTF-8 would read as a look-alike: it is
+    // refused, never opened.
+    if (!app.InitInstance(mailboxPaths, refusedNames)) return 1;
     return qapp.exec();
 }

@@ -17,16 +17,16 @@ CommandRunner SetUpScanCommand(CLI::App& app, const GlobalOptions& options)
     return [paths, &options]() {
         int status = kExitOk;
         for (const std::string& argument : *paths) {
-            const std::u16string path = PathFromArgument(argument);
             auto progress = MakeStderrProgress(options.progress, argument);
-            const MailboxEntry entry = ScanMailbox(path, progress.get());
+            const MailboxEntry entry = ScanArgumentMailbox(argument, progress.get());
             progress.reset();
             const bool opened = entry.pFile->IsOpen();
             if (!opened) {
-                PrintFileError(argument, entry.pFile->OpenErrorText());
+                PrintFileError(argument, OpenErrorOf(argument, entry));
                 status = kExitInputFailed;
             }
-            PrintScanRecord(stdout, path, entry.bIsImm, entry.bHasAttachmentsDir, opened, entry.pFile->m_offsets);
+            PrintScanRecord(stdout, entry.strPath, entry.bIsImm, entry.bHasAttachmentsDir, opened,
+                            entry.pFile->m_offsets);
             std::fflush(stdout);
         }
         return status;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/core/PathNames.h"
 #include "cli/JsonWriter.h"
 #include "scan/PathText.h"
 #include "text/TextCodec.h"
@@ -56,6 +57,27 @@ std::u16string PathFromArgument(const std::string& argument)
     return text::Utf8ToUtf16(argument);
 }
 
+bool IsUtf8Argument(const std::string& argument)
+{
+    return IsUtf8Name(argument);
+}
+
+MailboxEntry ScanArgumentMailbox(const std::string& argument, ProgressSink* progress)
+{
+    if (IsUtf8Argument(argument))
+        return ScanMailbox(PathFromArgument(argument), progress);
+    MailboxEntry entry;
+    entry.strPath = PathFromArgument(argument);
+    entry.pFile = std::make_unique<MailboxFile>();
+    entry.bIsImm = IsImmPath(entry.strPath);
+    return entry;
+}
+
+std::string OpenErrorOf(const std::string& argument, const MailboxEntry& entry)
+{
+    return IsUtf8Argument(argument) ? entry.pFile->OpenErrorText() : kNotUtf8Reason;
+}
+
 MailboxEntry ScanMailbox(const std::u16string& path, ProgressSink* progress)
 {
     MailboxEntry entry;
@@ -104,10 +126,10 @@ std::unique_ptr<ProgressSink> MakeStderrProgress(bool enabled, const std::string
 bool ScanArgument(const std::string& argument, bool progress, MailboxEntry& entry)
 {
     auto sink = MakeStderrProgress(progress, argument);
-    entry = ScanMailbox(PathFromArgument(argument), sink.get());
+    entry = ScanArgumentMailbox(argument, sink.get());
     sink.reset();  // ends the progress line before any error line
     if (entry.pFile->IsOpen()) return true;
-    PrintFileError(argument, entry.pFile->OpenErrorText());
+    PrintFileError(argument, OpenErrorOf(argument, entry));
     return false;
 }
 

@@ -15,6 +15,18 @@ namespace tallow::cli {
 // The argument as UTF-16 text (the viewer's path type).
 std::u16string PathFromArgument(const std::string& argument);
 
+// A name whose bytes are not valid UTF-8 has no UTF-16 text of its own: its
+// text (each bad byte read as U+FFFD) names another file, which must never be
+// opened in its place. Such a PATH is not opened, with this reason.
+inline constexpr char kNotUtf8Reason[] = "the name is not valid UTF-8";
+bool IsUtf8Argument(const std::string& argument);
+
+// ScanMailbox for a PATH argument: a name that is not valid UTF-8 gives an
+// entry with its flags from the path, no "Attachments" folder and a closed
+// file. OpenErrorOf is then kNotUtf8Reason, else the file's open error.
+MailboxEntry ScanArgumentMailbox(const std::string& argument, ProgressSink* progress);
+std::string OpenErrorOf(const std::string& argument, const MailboxEntry& entry);
+
 // Creates the entry with its flags (".imm" by the last four characters, the
 // "Attachments" folder beside it), opens the file and runs the matching scan.
 // A file that cannot be opened leaves pFile closed with an empty table; the

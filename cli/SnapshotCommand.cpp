@@ -29,11 +29,15 @@ int SaveCommand(const std::string& snapshotArgument, const std::vector<std::stri
     entries.reserve(pathArguments.size());
     for (const std::string& argument : pathArguments) {
         auto sink = MakeStderrProgress(progress, argument);
-        entries.push_back(ScanMailbox(PathFromArgument(argument), sink.get()));
+        entries.push_back(ScanArgumentMailbox(argument, sink.get()));
         if (!entries.back().pFile->IsOpen()) {
-            PrintFileError(argument, entries.back().pFile->OpenErrorText());
+            PrintFileError(argument, OpenErrorOf(argument, entries.back()));
             status = kExitInputFailed;
         }
+    }
+    if (!IsUtf8Argument(snapshotArgument)) {
+        PrintFileError(snapshotArgument, kNotUtf8Reason);  // nothing is written
+        return kExitInputFailed;
     }
     const snapshot::SnapshotSaveResult saved = snapshot::SaveSnapshot(PathFromArgument(snapshotArgument), entries);
     if (!saved.bSaved) {
@@ -45,6 +49,10 @@ int SaveCommand(const std::string& snapshotArgument, const std::vector<std::stri
 
 int LoadCommand(const std::string& snapshotArgument)
 {
+    if (!IsUtf8Argument(snapshotArgument)) {
+        PrintFileError(snapshotArgument, kNotUtf8Reason);
+        return kExitInputFailed;
+    }
     const snapshot::SnapshotLoadResult loaded = snapshot::LoadSnapshot(PathFromArgument(snapshotArgument));
     if (loaded.status == SnapshotLoadStatus::NotOpened) {
         PrintFileError(snapshotArgument, text::Utf16ToUtf8(loaded.strReason));

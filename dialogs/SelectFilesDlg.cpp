@@ -1,7 +1,9 @@
 #include "dialogs/SelectFilesDlg.h"
 
 #include "app/Application.h"
+#include "app/NonUtf8Names.h"
 #include "app/UiPrompts.h"
+#include "app/core/PathNames.h"
 #include "app/core/WorkFolder.h"
 #include "dialogs/FolderSearch.h"
 
@@ -235,6 +237,13 @@ void CSelectFilesDlg::ShowTotalOrHint(bool bEmptyGivesHint) {
 
 void CSelectFilesDlg::ShowInfo(const QString& text) { tallow::ui::InfoBox(this, text); }
 
+void CSelectFilesDlg::ShowNonUtf8Names(const QStringList& refused) {
+    if (refused.isEmpty()) return;
+    QStringList lines;
+    for (const QString& name : refused) lines << tallow::NonUtf8NameMessage(name);
+    ShowInfo(lines.join(QLatin1Char('\n')));
+}
+
 void CSelectFilesDlg::SetRunningLook(bool bRunning) {
     m_btnStop->setVisible(bRunning);
     m_progress->setVisible(bRunning);
@@ -254,8 +263,10 @@ void CSelectFilesDlg::OnAddFiles() {
         ShowInfo(QStringLiteral("Please stop the running process to add file(s) in the list."));
         return;
     }
-    const QStringList paths =
-        tallow::ui::FileDialogs().OpenFiles(this, QStringLiteral("Open"), QString(), QString());
+    QStringList refused;
+    const QStringList paths = tallow::WithoutNonUtf8Names(
+        tallow::ui::FileDialogs().OpenFiles(this, QStringLiteral("Open"), QString(), QString()), refused);
+    ShowNonUtf8Names(refused);
     if (paths.isEmpty()) {
         EndAddFiles(-1);
         return;
@@ -328,6 +339,12 @@ void CSelectFilesDlg::OnSearchFile() {
     m_progress->setValue(0);
     m_searchTimer->start();
     folder = folder.trimmed();
+    QStringList refused;
+    if (tallow::WithoutNonUtf8Names({folder}, refused).isEmpty()) {
+        ShowNonUtf8Names(refused);
+        EndSearch(false);
+        return;
+    }
     if (!IsFolder(folder)) {
         EndSearch(false);
         return;
@@ -375,7 +392,7 @@ void CSelectFilesDlg::StartSearchFilesWorker(const QString& folder) {
     std::thread([link, running, root] {
         // Rows go over in batches: by count, or by age so that a slow disk
         // still shows its finds.
-        QStringList batch;
+        QStringList batch, refused;  // refused: names that are not valid UTF-8
         auto batchStarted = std::chrono::steady_clock::now();
         auto flush = [&] {
             if (batch.isEmpty()) return;
@@ -386,12 +403,20 @@ void CSelectFilesDlg::StartSearchFilesWorker(const QString& folder) {
         tallow::SearchFolder(
             root, [&] { return running->load() != 0; },
             [&](std::string&& path) {
+                // A name that is not UTF-8 would be opened as its look-alike later.
+                if (!tallow::IsUtf8Name(path)) {
+                    refused << QFile::decodeName(QByteArray::fromStdString(path));
+                    return;
+                }
                 batch << QFile::decodeName(QByteArray::fromStdString(path));
                 if (batch.size() >= kSearchBatch || std::chrono::steady_clock::now() - batchStarted >= kSearchBatchAge)
                     flush();
             });
         flush();  // rows found before a Stop stay
-        link->Run([](CSelectFilesDlg& dlg) { dlg.EndSearch(true); });
+        link->Run([&](CSelectFilesDlg& dlg) {
+            dlg.EndSearch(true);
+            dlg.ShowNonUtf8Names(refused);
+        });
         link->Finish();
     }).detach();
 }

@@ -65,6 +65,8 @@ public:
     void BeginSearch();
     void EndSearch(bool bWasFolder);
     void ShowInfo(const QString& text);
+    // One message box for the names that are not valid UTF-8 and were left out.
+    void ShowNonUtf8Names(const QStringList& refused);
 
     // 1 while an Add Files or Search File worker works through its paths.
     // Shared with the worker, which may outlive the dialog window.

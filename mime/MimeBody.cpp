@@ -8,6 +8,7 @@
 #include "mime/DelimiterIndex.h"
 #include "mime/MimeCodeBase.h"
 #include "mime/MimeRegistry.h"
+#include "mime/RunFlag.h"
 
 namespace tallow::mime {
 CMimeBody::~CMimeBody() { Clear(); }
@@ -66,7 +67,7 @@ int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool d
   }
 
   // For a multipart part this is the preamble.
-  if (decodeContent && contentEnd > bodyStart) {
+  if (decodeContent && contentEnd > bodyStart && !StopRequested()) {
     if (DecodeContent(bodyStart, static_cast<uint64_t>(contentEnd - bodyStart)) < 0) return -1;
   }
 
@@ -75,6 +76,7 @@ int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool d
   MimeRegistry& registry = MimeRegistry::Instance();
   const char* p = firstDelimiter;
   while (p && p < end) {
+    if (StopRequested()) break;  // the stopped worker discards the parts
     const char* lineEnd = FindBytes(p + 2, end, "\r\n");
     if (!lineEnd) break;
     const char* partStart = lineEnd + 2;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "mime/DisplayText.h"
 #include "mime/MimeCodeBase64.h"
 #include "mime/MimeMessage.h"
+#include "mime/RunFlag.h"
 #include "presentation/LineEnds.h"
 #include "text/TextCodec.h"
 
@@ -99,19 +101,26 @@ Body FindBody(const CMimeBody& part) {
             }
             return fallback;
         }
+        // The start part of a "related" is searched first. Every part is
+        // searched at most once, so nested "related" parts cost their size
+        // rather than two searches per level.
+        // A part searched in vain gives nothing the second time either.
+        std::vector<bool> searched(children.size(), false);
         if (subtype == "related") {
             const std::string_view start = Trim(part.FieldParameter("Content-Type", "start"));
             if (!start.empty()) {
-                for (const auto& child : children) {
-                    const std::string* id = child->FieldValue("Content-ID");
+                for (size_t i = 0; i < children.size(); ++i) {
+                    const std::string* id = children[i]->FieldValue("Content-ID");
                     if (id && Trim(*id) == start) {
-                        if (Body b = FindBody(*child); b.part) return b;
+                        if (Body b = FindBody(*children[i]); b.part) return b;
+                        searched[i] = true;
                     }
                 }
             }
         }
-        for (const auto& child : children) {
-            if (Body b = FindBody(*child); b.part) return b;
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (searched[i]) continue;
+            if (Body b = FindBody(*children[i]); b.part) return b;
         }
         return {};
     }
@@ -210,15 +219,61 @@ std::string EscapedPlainText(std::string_view text) {
     return html;
 }
 
+// Distinct views in one flat open-addressing table: no allocation per entry
+// and one probe run per insert, so hundreds of thousands of references stay
+// cheap.
+class ViewSet {
+ public:
+    // False when an equal view is in the set already.
+    bool Insert(std::string_view view) {
+        if (view.size() > UINT32_MAX) return true;  // only a message over 8 GB could repeat it
+        if ((m_count + 1) * 2 > m_slots.size()) Grow();
+        const size_t hash = std::hash<std::string_view>()(view);
+        const auto tag = static_cast<uint32_t>(hash >> 32);
+        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (!slot.data) {
+                slot = Slot{view.data(), static_cast<uint32_t>(view.size()), tag};
+                ++m_count;
+                return true;
+            }
+            if (slot.tag == tag && std::string_view(slot.data, slot.size) == view) return false;
+        }
+    }
+
+ private:
+    // Small slots: a large table is read at random, one cache line a probe.
+    struct Slot {
+        const char* data = nullptr;  // null: empty
+        uint32_t size = 0;
+        uint32_t tag = 0;            // the hash's high half
+    };
+
+    void Grow() {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (!slot.data) continue;
+            size_t i = std::hash<std::string_view>()(std::string_view(slot.data, slot.size)) & (m_slots.size() - 1);
+            while (m_slots[i].data) i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
+
 // The ids that "cid:" references in the HTML name, in order, without repeats.
-std::vector<std::string> ReferencedContentIds(std::string_view html) {
-    std::vector<std::string> ids;
+std::vector<std::string_view> ReferencedContentIds(std::string_view html) {
+    std::vector<std::string_view> ids;  // views into html
+    ViewSet seen;
     for (size_t pos = 0; pos + 4 <= html.size(); ++pos) {
         if (!StartsWithNoCase(html.substr(pos), "cid:")) continue;
         size_t end = pos + 4;
         while (end < html.size() && !std::strchr("\"' \t\r\n<>)", html[end]) && html[end] != '\0') ++end;
-        std::string id(html.substr(pos + 4, end - pos - 4));
-        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+        std::string_view id = html.substr(pos + 4, end - pos - 4);
+        if (!id.empty() && seen.Insert(id)) ids.push_back(id);
         pos = end - 1;
     }
     return ids;
@@ -250,6 +305,47 @@ std::string_view BareContentId(const CMimeBody& part) {
     if (id.size() >= 2 && id.front() == '<' && id.back() == '>') id = Trim(id.substr(1, id.size() - 2));
     return id;
 }
+
+// The leaf parts by their Content-ID, each list in text order. A reference
+// takes the first part not taken yet whose id is the reference itself or its
+// percent-decoded form; taken parts are always the first of their list, so a
+// cursor per list finds the next one at once.
+class LeavesById {
+ public:
+    LeavesById(const std::vector<const CMimeBody*>& leaves, const CMimeBody* body) {
+        for (size_t i = 0; i < leaves.size(); ++i) {
+            if (leaves[i] == body) continue;
+            const std::string_view id = BareContentId(*leaves[i]);
+            if (!id.empty()) m_lists[id].indices.push_back(i);
+        }
+        m_leaves = &leaves;
+    }
+
+    const CMimeBody* TakeFirst(std::string_view ref, std::string_view decoded) {
+        List* a = Find(ref);
+        List* b = decoded == ref ? nullptr : Find(decoded);
+        List* from = a;
+        if (!a || (b && b->indices[b->next] < a->indices[a->next])) from = b;
+        if (!from) return nullptr;
+        return (*m_leaves)[from->indices[from->next++]];
+    }
+
+ private:
+    struct List {
+        std::vector<size_t> indices;
+        size_t next = 0;
+    };
+
+    // The list for id when it still has a part to give.
+    List* Find(std::string_view id) {
+        auto it = m_lists.find(id);
+        if (it == m_lists.end() || it->second.next == it->second.indices.size()) return nullptr;
+        return &it->second;
+    }
+
+    const std::vector<const CMimeBody*>* m_leaves = nullptr;
+    std::unordered_map<std::string_view, List> m_lists;  // views into the parts' header values
+};
 
 // No text body was found. A header that did not parse shows the message text
 // itself; a multipart without parts its preamble; a lone image itself; any
@@ -289,6 +385,7 @@ std::string BuildBrowserDocument(std::string_view mhtBytes) {
 
     mime::CMimeMessage message;
     const int64_t loaded = message.Load(bytes.data() + start, bytes.size() - start);
+    if (mime::StopRequested()) return {};  // the parts are incomplete; nothing is shown
 
     std::string doc;
     doc.append("MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"")
@@ -310,20 +407,15 @@ std::string BuildBrowserDocument(std::string_view mhtBytes) {
         AppendPart(doc, "text/html", charset, {}, kBodyLocation, content);
         std::vector<const CMimeBody*> leaves;
         message.CollectLeafParts(leaves);
-        std::vector<const CMimeBody*> added;
-        for (const std::string& ref : ReferencedContentIds(content)) {
-            const std::string decoded = PercentDecoded(ref);
-            for (const CMimeBody* leaf : leaves) {
-                if (leaf == body.part || std::find(added.begin(), added.end(), leaf) != added.end()) continue;
-                const std::string_view id = BareContentId(*leaf);
-                if (id.empty() || (id != ref && id != decoded)) continue;
-                std::string type = HeaderToken(MimeTypeOf(*leaf));
-                std::string partCharset = HeaderToken(Trim(leaf->FieldParameter("Content-Type", "charset")));
-                AppendPart(doc, type.empty() ? "application/octet-stream" : type, partCharset,
-                           HeaderText(id), "cid:" + HeaderText(ref), leaf->ContentView());
-                added.push_back(leaf);
-                break;
-            }
+        LeavesById byId(leaves, body.part);
+        for (const std::string_view ref : ReferencedContentIds(content)) {
+            const CMimeBody* leaf = byId.TakeFirst(ref, PercentDecoded(ref));
+            if (!leaf) continue;
+            const std::string_view id = BareContentId(*leaf);
+            std::string type = HeaderToken(MimeTypeOf(*leaf));
+            std::string partCharset = HeaderToken(Trim(leaf->FieldParameter("Content-Type", "charset")));
+            AppendPart(doc, type.empty() ? "application/octet-stream" : type, partCharset,
+                       HeaderText(id), "cid:" + HeaderText(ref), leaf->ContentView());
         }
     }
     doc.append("--").append(kBoundary).append("--\r\n");

@@ -12,6 +12,7 @@
 
 namespace tallow {
 
+// Empty when the thread's run flag (mime/RunFlag.h) stopped the parse.
 std::string BuildBrowserDocument(std::string_view mhtBytes);
 
 // The same document with a block of UTF-8 HTML at the top of the body (the

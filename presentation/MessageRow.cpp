@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mime/RunFlag.h"
 #include "presentation/RawScanners.h"
 #include "presentation/SummaryExtractor.h"
 
@@ -14,6 +15,7 @@ std::string ReadMessageBytes(const MailboxFile& file, uint64_t index) {
 }
 
 MessageRow MessageLister::Row(MailboxFile& file, uint64_t index, bool bIsImm) {
+    const mime::RunFlagScope stoppable(file.m_bRun);  // Stop ends the parse of a large message
     MessageRow row;
     row.item = index;
     if (bIsImm) {

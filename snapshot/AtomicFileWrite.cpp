@@ -67,30 +67,45 @@ int CreateTempBeside(const std::string& target, std::string& tempPath)
 
 }  // namespace
 
-std::string ResolveLinkTarget(const std::string& path)
+LinkWalk WalkLinks(const std::string& path)
 {
-    std::string current = path;
+    LinkWalk walk;
+    walk.target = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
+        if (::lstat(walk.target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return walk;
+        // Another user's link may lead anywhere we can write, so it is not
+        // followed (the kernel's protected_symlinks asks the same in /tmp).
+        if (info.st_uid != ::geteuid()) {
+            walk.foreignLink = true;
+            return walk;
+        }
         std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0) + 256, '\0');
-        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        const ssize_t length = ::readlink(walk.target.c_str(), target.data(), target.size());
         if (length < 0)
-            return current;
+            return walk;
         target.resize(static_cast<size_t>(length));
         if (target.empty())
-            return current;
-        current = target.front() == '/' ? target : FolderOf(current) + "/" + target;
+            return walk;
+        walk.target = target.front() == '/' ? target : FolderOf(walk.target) + "/" + target;
     }
-    return current;
+    return walk;
+}
+
+std::string ResolveLinkTarget(const std::string& path)
+{
+    return WalkLinks(path).target;
 }
 
 std::string WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
     if (path.empty())
         return ErrnoText(ENOENT);
-    const std::string target = ResolveLinkTarget(path);
+    const LinkWalk walk = WalkLinks(path);
+    if (walk.foreignLink)
+        return kForeignLinkReason;
+    const std::string& target = walk.target;
     struct stat link {};
     if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
         return ErrnoText(ELOOP);  // a cycle: the link itself must survive

@@ -68,6 +68,20 @@ FileBytes ReadRegularFile(const std::string& path)
     return result;
 }
 
+bool IsOneOfTheMailboxes(const std::string& snapshotPath, const std::vector<MailboxEntry>& entries)
+{
+    struct stat snapshot {};
+    if (::stat(snapshotPath.c_str(), &snapshot) != 0)
+        return false;  // a new file is none of them
+    for (const MailboxEntry& entry : entries) {
+        struct stat mailbox {};
+        if (::stat(text::Utf16ToUtf8(entry.strPath).c_str(), &mailbox) == 0 && mailbox.st_dev == snapshot.st_dev &&
+            mailbox.st_ino == snapshot.st_ino)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string EncodeMailboxes(const std::vector<MailboxEntry>& entries)
@@ -85,8 +99,12 @@ SnapshotSaveResult SaveSnapshot(const std::u16string& snapshotPath,
                                 const std::vector<MailboxEntry>& entries)
 {
     SnapshotSaveResult result;
-    const std::string error =
-        WriteFileAtomically(text::Utf16ToUtf8(snapshotPath), EncodeMailboxes(entries));
+    const std::string path = text::Utf16ToUtf8(snapshotPath);
+    // Mailboxes are only ever read: a snapshot that is one of them (by a
+    // link, a second name or the same name) is not written.
+    const std::string error = IsOneOfTheMailboxes(path, entries)
+                                  ? std::string("it is one of the mailboxes being saved")
+                                  : WriteFileAtomically(path, EncodeMailboxes(entries));
     result.bSaved = error.empty();
     if (!result.bSaved) {
         result.strReason = u"could not be saved: " + FromUtf8(error);

@@ -57,17 +57,22 @@ DecodedSnapshot DecodeSnapshot(std::string_view bytes)
     DecodedSnapshot result;
     ByteReader reader(bytes);
 
+    // A record takes at least 14 bytes, so N records need 14 x N bytes after
+    // the count; with at most kMaxSnapshotRecords of them, a file of zeros or
+    // a huge count cannot make the load allocate or loop without bound.
     const uint32_t recordCount = reader.ReadU32();
-    if (recordCount > reader.Remaining()) {
+    constexpr uint64_t kSmallestRecord = 4 + 2 + 8;
+    if (recordCount > kMaxSnapshotRecords) {
+        result.damage = SnapshotDamage{0, "the record count " + std::to_string(recordCount) +
+                                              " is more than " + std::to_string(kMaxSnapshotRecords)};
+        return result;
+    }
+    if (kSmallestRecord * recordCount > reader.Remaining()) {
         result.damage = SnapshotDamage{
             0, TooBig("the record count", recordCount, "bytes after it", reader.Remaining())};
         return result;
     }
-    // A record takes at least 14 bytes; those past the end of the file are
-    // empty ones, so N may ask for up to one record per byte of the file.
-    // Reserve only for the records the bytes can really hold.
-    constexpr uint64_t kSmallestRecord = 4 + 2 + 8;
-    result.records.reserve(std::min<uint64_t>(recordCount, reader.Remaining() / kSmallestRecord + 1));
+    result.records.reserve(recordCount);
 
     for (uint32_t i = 0; i < recordCount; ++i) {
         SnapshotRecord record;

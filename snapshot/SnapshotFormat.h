@@ -59,8 +59,12 @@ private:
 
 std::string EncodeSnapshot(const std::vector<SnapshotRecord>& records);
 
+// A snapshot never holds more records than this.
+inline constexpr uint32_t kMaxSnapshotRecords = 65536;
+
 // Reads records until N are read or the file proves damaged:
-// - N greater than the number of bytes after N,
+// - N greater than kMaxSnapshotRecords, or 14 x N (the smallest records)
+//   greater than the number of bytes after N,
 // - 2 x C or 8 x M greater than the number of bytes left where it is read.
 // Otherwise every field that lies past the end reads as 0, so a snapshot cut
 // short by a tail gives records with an empty path or an empty table. Work and

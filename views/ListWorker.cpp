@@ -130,6 +130,7 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
         for (uint64_t i = 0; i + 1 < count; ++i) {
             if (app.m_bProcessRunning.load() == 0) break;  // Stop was confirmed
             tallow::MessageRow listed = lister.Row(*mailbox, i, isImm);
+            if (app.m_bProcessRunning.load() == 0) break;  // a stopped row is incomplete
             MessageListRow row;
             row.item = listed.item;
             row.to = std::move(listed.summary.To);

@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/MainFrame.h"
 #include "app/WindowMessages.h"
+#include "mime/RunFlag.h"
 #include "presentation/MessagePreview.h"
 #include "views/BrowserDocumentFile.h"
 #include "views/HeaderViewer.h"
@@ -61,13 +62,18 @@ int ShowMessagePreviewThread(CMainFrame& frame) {
 
     const tallow::PreviewResult preview =
         tallow::RenderMessagePreview(*mailbox, index, isImm, tempFolder.toStdU16String());
-    if (!preview.bWritten) {
+    if (!preview.bWritten || app.m_bProcessRunning.load() == 0) {
         app.m_bProcessRunning = 0;  // the browser keeps the blank page
         return 1;
     }
 
-    // The browser's document is parsed here, off the UI thread.
-    WriteBrowserDocumentFile(Q(preview.strMhtPath));
+    // The browser's document is parsed here, off the UI thread; Stop ends
+    // the parse of a large message too.
+    {
+        const tallow::mime::RunFlagScope stoppable(mailbox->m_bRun);
+        WriteBrowserDocumentFile(Q(preview.strMhtPath));
+    }
+    if (app.m_bProcessRunning.load() == 0) return 1;  // a stopped parse leaves a partial document
 
     frame.RunOnUiThread([&] {
         const tallow::MessageSummary& s = preview.summary;

@@ -104,13 +104,21 @@ std::u16string GetTempWorkFolder(std::u16string_view tempFolder)
     const std::u16string folder = WorkFolderPath(tempFolder);
     std::string bytes = text::Utf16ToUtf8(folder);
     bytes.pop_back();  // the trailing "/": lstat must see a link as a link
-    if (::mkdir(bytes.c_str(), 0700) != 0 && errno != EEXIST)
+    const bool created = ::mkdir(bytes.c_str(), 0700) == 0;
+    if (!created && errno != EEXIST)
         return {};
-    // An existing folder is only used when it is really ours: a link or a
-    // folder of another user in a shared temp folder could redirect our files.
+    // An existing folder is only used when it is really ours: a link, a
+    // folder of another user, or one that others may write to (they could
+    // plant files or links under our names) could redirect our files.
     struct stat st {};
     if (::lstat(bytes.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return {};
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        // The umask cannot add write bits to 0700, but a folder we have just
+        // made gets its mode fixed rather than refused all the same.
+        if (!created || ::chmod(bytes.c_str(), 0700) != 0)
+            return {};
+    }
     return folder;
 }
 
@@ -178,7 +186,8 @@ std::u16string CreateBlankPreviewPage(std::u16string_view tempFolder)
         return {};
     ::unlink(text::Utf16ToUtf8(tmp).c_str());
     const std::u16string page = ReplaceTempExtension(tmp, u".html");
-    const int fd = ::open(text::Utf16ToUtf8(page).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A new name only: a file or link planted under it is never written through.
+    const int fd = ::open(text::Utf16ToUtf8(page).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
         constexpr std::u16string_view kPage = u"<html><head><title></title></head><body></body></html>";
         std::string bytes = "\xFF\xFE";

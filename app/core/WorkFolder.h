@@ -18,7 +18,8 @@ std::u16string WorkFolderPath(std::u16string_view tempFolder);
 
 // Creates the work folder (mode 0700) when missing and returns its path,
 // ending in "/". Empty when it cannot be used: it could not be created, or it
-// exists but is a symbolic link, no folder, or owned by another user.
+// exists but is a symbolic link, no folder, owned by another user, or
+// writable by its group or by others.
 std::u16string GetTempWorkFolder(std::u16string_view tempFolder);
 
 // Deletes every file and subfolder below folder; the folder itself stays.

@@ -186,3 +186,28 @@ TEST_F(WorkFolderTest, BlankPreviewPageUnderATempRootNamedLikeATempFile)
 
 }  // namespace
 }  // namespace tallow
+
+namespace tallow {
+namespace {
+
+// A folder others may write to could hold their files and links under our
+// names; an existing one is refused, whoever else may read it.
+TEST_F(WorkFolderTest, RefusesAWorkFolderOthersMayWriteTo)
+{
+    const struct {
+        mode_t mode;
+        bool used;
+    } cases[] = {{0700, true}, {0750, true}, {0755, true}, {0770, false}, {0720, false},
+                 {0703, false}, {0777, false}, {01777, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const fs::path tempRoot = fs::path(root) / std::to_string(c.mode);
+        fs::create_directories(tempRoot / "TallowMboxViewer");
+        ASSERT_EQ(::chmod((tempRoot / "TallowMboxViewer").c_str(), c.mode), 0);
+        EXPECT_EQ(GetTempWorkFolder(Utf16(tempRoot.string())).empty(), !c.used);
+        EXPECT_EQ(CreateBlankPreviewPage(Utf16(tempRoot.string())).empty(), !c.used);
+    }
+}
+
+}  // namespace
+}  // namespace tallow

@@ -153,3 +153,56 @@ TEST(JsonWriter, EscapesAndEncodesUtf16Text)
 
 }  // namespace
 }  // namespace tallow::test
+
+namespace tallow::test {
+namespace {
+
+// "\xff.mbox" reads as "\uFFFD.mbox"; the file of that name beside it is
+// another one and must not be listed, previewed or saved in its place.
+TEST(ScanCommand, NamesThatAreNotUtf8AreRefusedNeverOpenedAsALookAlike)
+{
+    const std::string folder = CliScratchFolder() + "/utf8";
+    ::mkdir(folder.c_str(), 0700);
+    const std::string lookAlike = folder + "/\xEF\xBF\xBD.mbox";
+    WriteCliFile("utf8/\xEF\xBF\xBD.mbox", "From a\nSubject: look-alike\n\nx\n");
+    const std::string missing = folder + "/\xFF.mbox";
+    const std::string present = folder + "/\xFE.mbox";
+    WriteCliFile("utf8/\xFE.mbox", "From a\nSubject: real\n\nx\n");
+    const std::string snapshot = folder + "/s.MBOX2PSTKVR";
+    const std::vector<std::vector<std::string>> commands = {
+        {"scan", missing},
+        {"scan", present},
+        {"list", missing},
+        {"preview", present, "0"},
+        {"snapshot", "save", snapshot, missing},
+    };
+    for (const auto& arguments : commands) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+        const CommandResult r = RunTallowMbox(arguments, "", 20);
+        EXPECT_EQ(r.status, 1);
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_NE(r.errors[0].find(": the name is not valid UTF-8"), std::string::npos) << r.errors[0];
+        for (const std::string& line : r.lines) {
+            EXPECT_EQ(line.find("look-alike"), std::string::npos);
+            if (arguments[0] == "scan") EXPECT_EQ(json::parse(line)["opened"], false);
+        }
+    }
+    const std::vector<std::vector<std::string>> refusedSnapshots = {
+        {"snapshot", "save", folder + "/\xFF.MBOX2PSTKVR", lookAlike},
+        {"snapshot", "load", folder + "/\xFF.MBOX2PSTKVR"},
+    };
+    for (const auto& arguments : refusedSnapshots) {
+        SCOPED_TRACE(arguments[1]);
+        const CommandResult r = RunTallowMbox(arguments, "", 20);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.lines.empty());
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_NE(r.errors[0].find(": the name is not valid UTF-8"), std::string::npos) << r.errors[0];
+    }
+    struct stat st {};
+    EXPECT_NE(::stat((folder + "/\xEF\xBF\xBD.MBOX2PSTKVR").c_str(), &st), 0) << "no look-alike snapshot written";
+    EXPECT_NE(::stat((folder + "/\xFF.MBOX2PSTKVR").c_str(), &st), 0);
+}
+
+}  // namespace
+}  // namespace tallow::test

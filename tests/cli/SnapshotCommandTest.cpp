@@ -182,3 +182,39 @@ TEST(SnapshotCommand, FailuresAndUsageErrors)
 
 }  // namespace
 }  // namespace tallow::test
+
+namespace tallow::test {
+namespace {
+
+TEST(SnapshotCommand, ASnapshotThatIsOneOfThePathsIsRefusedAndNothingIsWritten)
+{
+    const std::string box = "From a\nSubject: keep\n\nx\n";
+    const std::string mailbox = WriteCliFile("refuse-me.mbox", box);
+    const std::string other = WriteCliFile("other.mbox", box);
+    const CommandResult r = RunTallowMbox({"snapshot", "save", mailbox, other, mailbox}, "", 20);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].find(mailbox), std::string::npos);
+    EXPECT_NE(r.errors[0].find("one of the mailboxes"), std::string::npos) << r.errors[0];
+    std::ifstream in(mailbox, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), box);
+}
+
+TEST(SnapshotCommand, RecordCountsTheFileCannotHoldAreDamageAtByteZero)
+{
+    const std::string cases[] = {
+        std::string("\x03\x00\x00\x00", 4) + std::string(41, '\0'),            // 14 x 3 > 41
+        std::string("\x01\x00\x01\x00", 4) + std::string(14 * 65537, '\0'),    // 65,537 records
+    };
+    for (const std::string& bytes : cases) {
+        const std::string path = WriteCliFile("counts.MBOX2PSTKVR", bytes);
+        const CommandResult r = RunTallowMbox({"snapshot", "load", path}, "", 20);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.lines.empty());
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_NE(r.errors[0].find("byte 0"), std::string::npos) << r.errors[0];
+    }
+}
+
+}  // namespace
+}  // namespace tallow::test

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,6 +237,36 @@ private slots:
         dlg->OnSearchFile();
         WaitIdle();
         QCOMPARE(dlg->ListedPaths().size(), 6);
+    }
+
+    // "\xff.mbox" reads as U+FFFD ".mbox", the text of the real file beside
+    // it: neither Add Files nor the folder search may list the look-alike.
+    void namesThatAreNotUtf8AreRefused() {
+        const QString message = QStringLiteral("The file name \"%1\" is not valid UTF-8; the file was not opened.");
+        auto makeRaw = [](const QString& folder, const char* name) {
+            ::close(::open((QFile::encodeName(folder) + name).constData(), O_WRONLY | O_CREAT, 0600));
+        };
+        const QString picked = dir.filePath("utf8-picked");
+        QDir().mkpath(picked);
+        makeRaw(picked, "/\xFF.mbox");
+        const QString lookAlike = Touch(picked + QStringLiteral("/\uFFFD.mbox"));
+        const QString genuine = Touch(picked + QStringLiteral("/ok.mbox"));
+        AddFiles({lookAlike, genuine});
+        QCOMPARE(dlg->ListedPaths(), QStringList{genuine});
+        QCOMPARE(prompts.Texts(), QStringList{message.arg(lookAlike)});
+
+        const QString searched = dir.filePath("utf8-searched");
+        QDir().mkpath(searched);
+        makeRaw(searched, "/\xFE.mbox");
+        makeRaw(searched, "/\xFD.mbox");
+        const QString found = Touch(searched + QStringLiteral("/found.mbox"));
+        prompts.recorded.clear();
+        prompts.folders.push_back(searched);
+        dlg->OnSearchFile();
+        WaitIdle();
+        QCOMPARE(dlg->ListedPaths(), (QStringList{genuine, found}));
+        QCOMPARE(prompts.Texts().size(), 1);
+        QCOMPARE(prompts.Texts().front().count(QStringLiteral("is not valid UTF-8")), 2);
     }
 
     void searchOnAFileIsIdleAtOnce() {

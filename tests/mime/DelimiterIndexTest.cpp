@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "mime/ByteSearch.h"
 #include "mime/DelimiterIndex.h"
@@ -31,6 +32,32 @@ TEST(DelimiterIndex, AgreesWithAPlainSearchOnRandomText) {
       } else {
         EXPECT_EQ(found, text.data() + expected) << round;
       }
+    }
+  }
+}
+
+// Several boundaries over one index, some of them running on past a
+// "\r\n--" (so matching several keys in a row) or being prefixes of one
+// another.
+TEST(DelimiterIndex, AgreesWithAPlainSearchForManyBoundaries) {
+  std::mt19937 rng(13);
+  const std::string alphabet = "\r\n-ab";
+  for (int round = 0; round < 1000; ++round) {
+    std::string text(rng() % 200, ' ');
+    for (char& c : text) c = alphabet[rng() % alphabet.size()];
+    std::vector<std::string> boundaries(1 + rng() % 4);
+    for (std::string& b : boundaries) {
+      b.assign(1 + rng() % 12, ' ');
+      for (char& c : b) c = alphabet[rng() % alphabet.size()];
+    }
+    DelimiterIndex index(text.data(), text.size());
+    for (int q = 0; q < 40; ++q) {
+      const std::string& boundary = boundaries[rng() % boundaries.size()];
+      const size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
+      const size_t end = from + (text.size() - from == 0 ? 0 : rng() % (text.size() - from + 1));
+      const size_t expected = std::string_view(text.data(), end).find("\r\n--" + boundary, from);
+      const char* found = index.Find(text.data() + from, text.data() + end, boundary);
+      EXPECT_EQ(found, expected == std::string_view::npos ? nullptr : text.data() + expected) << round;
     }
   }
 }

@@ -80,6 +80,41 @@ TEST(MimeRobustness, DeepNestingAroundALargePartIsNotScannedPerLevel) {
   EXPECT_LT(seconds, 3.0);  // a search per level over 8 MB would be 8 GB of reading
 }
 
+// Around "--" lines every delimiter search meets a candidate every four
+// bytes; a walk over them per level would be levels x candidates.
+TEST(MimeRobustness, DeepNestingAroundDashLinesIsNotWalkedPerLevel) {
+  std::string payload;
+  while (payload.size() < (4u << 20)) payload += "--\r\n";
+  const std::string m = NestedMultiparts(kMaxMimeDepth, payload);
+  const std::clock_t start = std::clock();
+  CMimeMessage msg;
+  msg.LoadStructure(m.data(), m.size());
+  const double seconds = CpuSecondsSince(start);
+  EXPECT_EQ(Depth(msg), kMaxMimeDepth);
+  EXPECT_LT(seconds, 1.5);
+}
+
+// Boundaries may hold a CR (an encoded word can put any byte there); such a
+// boundary can run on into the next "\r\n--", and is indexed all the same.
+TEST(MimeRobustness, BoundariesEndingInACarriageReturnAreIndexedToo) {
+  std::string m;
+  std::vector<std::string> closes;
+  for (int i = 0; i < kMaxMimeDepth; ++i) {
+    const std::string b = std::to_string(100000 + i);
+    m += "Content-Type: multipart/mixed; boundary=\"=?us-ascii?Q?" + b + "=0D?=\"\r\n\r\n--" + b + "\r\r\n";
+    closes.push_back("\r\n--" + b + "\r--\r\n");
+  }
+  m += "Content-Type: text/plain\r\n\r\n";
+  while (m.size() < (4u << 20)) m += "--\r\n";
+  for (auto it = closes.rbegin(); it != closes.rend(); ++it) m += *it;
+  const std::clock_t start = std::clock();
+  CMimeMessage msg;
+  msg.LoadStructure(m.data(), m.size());
+  const double seconds = CpuSecondsSince(start);
+  EXPECT_EQ(Depth(msg), kMaxMimeDepth);
+  EXPECT_LT(seconds, 1.5);
+}
+
 TEST(MimeRobustness, LargeBase64AttachmentIsLinear) {
   // 24 MB of base64 in 76-character lines inside a two-part message.
   std::string line(76, 'A');

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,54 @@ TEST(BrowserDocument, RelatedCarriesOnlyReferencedInlineParts) {
     const Shown shown = Parse(BuildBrowserDocument(mht));
     EXPECT_NE(shown.body.find("cid:logo@x"), std::string::npos);
     EXPECT_EQ(shown.inlineIds, (std::vector<std::string>{"<logo@x>", "<pic 1>"}));
+}
+
+// Repeated references, ids shared by several parts and percent-encoded
+// references: each reference takes the first part in text order not yet
+// taken whose id is the reference or its decoded form.
+TEST(BrowserDocument, ReferencesTakeTheFirstPartNotYetTaken) {
+    const std::string mht =
+        "Content-Type: multipart/related; boundary=r\n\n--r\nContent-Type: text/html\n\n"
+        "<img src=cid:a><img src=cid:%61><img src=cid:a><img src=cid:b%20c><img src=cid:b%20c>"
+        "<img src='cid:b c'><img src=cid:%62%20c>\n"
+        "--r\nContent-Type: image/png\nContent-ID: <b c>\n\n1\n"
+        "--r\nContent-Type: image/png\nContent-ID: <a>\n\n2\n"
+        "--r\nContent-Type: image/png\nContent-ID: <b%20c>\n\n3\n"
+        "--r\nContent-Type: image/png\nContent-ID: <a>\n\n4\n"
+        "--r\nContent-Type: image/png\nContent-ID: <b c>\n\n5\n--r--\n";
+    const Shown shown = Parse(BuildBrowserDocument(mht));
+    // "a" takes part 2; "%61" decodes to "a" and takes part 4; "b%20c" takes
+    // part 1 (its decoded form comes first), then "b c" part 5; "%62%20c"
+    // finds nothing left.
+    EXPECT_EQ(shown.inlineIds, (std::vector<std::string>{"<a>", "<a>", "<b c>", "<b c>"}));
+}
+
+TEST(BrowserDocument, ManyDistinctReferencesCostLinearTime) {
+    std::string mht = "Content-Type: multipart/related; boundary=r\n\n--r\nContent-Type: text/html\n\n";
+    for (int i = 0; i < 60000; ++i) mht += "<img src=\"cid:n" + std::to_string(i) + "\">";
+    mht += "\n--r\nContent-Type: image/png\nContent-ID: <n59999>\n\nx\n--r--\n";
+    const std::clock_t start = std::clock();
+    const Shown shown = Parse(BuildBrowserDocument(mht));
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 1.0);  // a list search per reference: seconds
+    EXPECT_EQ(shown.inlineIds, (std::vector<std::string>{"<n59999>"}));
+}
+
+// Each level is a "related" whose start part is its only child: a search
+// that tries the start part and then every child again doubles per level.
+TEST(BrowserDocument, NestedRelatedStartPartsAreSearchedOnce) {
+    std::string mht = "Subject: deep\n";
+    const int depth = 26;
+    for (int i = 0; i < depth; ++i) {
+        const std::string n = std::to_string(100000 + i);  // none a prefix of another
+        mht += "Content-Type: multipart/related; boundary=\"r" + n + "\"; start=\"<p" + n + ">\"\n\n--r" + n +
+               "\nContent-ID: <p" + n + ">\n";
+    }
+    mht += "Content-Type: image/png\n\nx\n";
+    for (int i = depth - 1; i >= 0; --i) mht += "--r" + std::to_string(100000 + i) + "--\n";
+    const std::clock_t start = std::clock();
+    const std::string doc = BuildBrowserDocument(mht);
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 1.0);
+    EXPECT_EQ(Parse(doc).bodyType, "text/html; charset=\"utf-8\"");
 }
 
 TEST(BrowserDocument, LoneImageIsShownAsAnImage) {

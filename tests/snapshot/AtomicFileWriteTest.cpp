@@ -129,3 +129,26 @@ TEST(AtomicFileWrite, AFailedSnapshotSaveSaysWhereAndWhy)
     EXPECT_NE(result.strError.find(path), std::u16string::npos);
     EXPECT_NE(result.strError.find(u"No such file or directory"), std::u16string::npos);
 }
+
+TEST(AtomicFileWrite, AnotherUsersLinkIsNeverFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    ScratchFolder dir;
+    const std::string target = dir.Path("root-only");
+    WriteFile(target, "precious");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    // Directly, and as the second link of a chain that starts with our own.
+    ASSERT_EQ(::symlink(target.c_str(), dir.Path("planted").c_str()), 0);
+    ASSERT_EQ(::lchown(dir.Path("planted").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::symlink(dir.Path("planted").c_str(), dir.Path("ours").c_str()), 0);
+    for (const char* name : {"planted", "ours"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(WriteFileAtomically(dir.Path(name), "new"), kForeignLinkReason);
+        EXPECT_EQ(ReadFile(target), "precious");
+    }
+    struct stat link {};
+    ASSERT_EQ(::lstat(dir.Path("planted").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(EntriesIn(dir.Root()), 3u);  // no temporary file left behind
+}

@@ -223,3 +223,23 @@ TEST_F(SnapshotFileTest, SnapshotsThatAreNoRegularFilesAreNotOpened)
         EXPECT_NE(error.find(dir.Path(name)), std::string::npos) << error;
     }
 }
+
+TEST_F(SnapshotFileTest, ASnapshotThatIsOneOfTheMailboxesIsNeverWritten)
+{
+    WriteFile(dir.Path("a.mbox"), kThreeMessages);
+    WriteFile(dir.Path("b.mbox"), kThreeMessages);
+    ASSERT_EQ(::symlink(dir.Path("b.mbox").c_str(), dir.Path("link-to-b").c_str()), 0);
+    ASSERT_EQ(::link(dir.Path("b.mbox").c_str(), dir.Path("second-name-of-b").c_str()), 0);
+    std::vector<MailboxEntry> entries;
+    entries.push_back(ScannedEntry(dir.Path16("a.mbox")));
+    entries.push_back(ScannedEntry(dir.Path16("b.mbox")));
+    for (const char* name : {"a.mbox", "b.mbox", "link-to-b", "second-name-of-b"}) {
+        SCOPED_TRACE(name);
+        const SnapshotSaveResult saved = SaveSnapshot(dir.Path16(name), entries);
+        EXPECT_FALSE(saved.bSaved);
+        EXPECT_NE(saved.strError.find(u"one of the mailboxes"), std::u16string::npos);
+    }
+    EXPECT_EQ(ReadFile(dir.Path("a.mbox")), kThreeMessages);
+    EXPECT_EQ(ReadFile(dir.Path("b.mbox")), kThreeMessages);
+    EXPECT_TRUE(SaveSnapshot(dir.Path16("new.MBOX2PSTKVR"), entries).bSaved);
+}

@@ -109,9 +109,10 @@ TEST(SnapshotFormat, FieldsPastTheEndReadAsZero)
         {"N only, zero", U32(0), {}},
         {"second record missing entirely", U32(2) + full,
          {{u"/m/a.mbox", true, true, {0, 10}}, {u"", false, false, {}}}},
-        {"cut right after the path", U32(1) + U32(2) + Utf16Le(u"/x"), {{u"/x", false, false, {}}}},
-        {"cut inside the flags", U32(1) + U32(2) + Utf16Le(u"/x") + "\x01",
-         {{u"/x", true, false, {}}}},
+        // The smallest record takes 14 bytes: a path of five code units fills them.
+        {"cut right after the path", U32(1) + U32(5) + Utf16Le(u"/abcd"), {{u"/abcd", false, false, {}}}},
+        {"cut inside the flags", U32(1) + U32(5) + Utf16Le(u"/abcd") + "\x01",
+         {{u"/abcd", true, false, {}}}},
         {"three records, tail cut after the first", U32(3) + full + std::string(20, '\0'),
          {{u"/m/a.mbox", true, true, {0, 10}}, {u"", false, false, {}}, {u"", false, false, {}}}},
     };
@@ -136,8 +137,10 @@ TEST(SnapshotFormat, DamagedCountsStopTheLoadAndKeepEarlierRecords)
         {"N in a file of four bytes", U32(1), 0, 0},
         {"N of 2^32 - 1", U32(UINT32_MAX) + good, 0, 0},
         {"N one more than the bytes after it", U32(39) + good, 0, 0},
-        {"C beyond the file", U32(1) + U32(1000) + Utf16Le(u"/m"), 0, 4},
-        {"C one code unit too many", U32(1) + U32(3) + Utf16Le(u"/m") + "\x01", 0, 4},
+        {"N records need 14 x N bytes", U32(3) + std::string(41, '\0'), 0, 0},
+        {"N over 65,536 in a file that could hold them", U32(65537) + std::string(14 * 65537, '\0'), 0, 0},
+        {"C beyond the file", U32(1) + U32(1000) + Utf16Le(u"/m") + std::string(6, 'x'), 0, 4},
+        {"C one code unit too many", U32(1) + U32(6) + Utf16Le(u"/mmmm") + "\x01", 0, 4},
         {"C of the second record", U32(2) + good + U32(0x7FFFFFFF), 1, 42},
         {"M beyond the file", U32(1) + U32(1) + Utf16Le(u"/") + std::string(2, '\0') + U64(3) + U64(0) + U64(1), 0, 12},
         // 8 x M wraps to 8 in 64-bit arithmetic; the check must not.
@@ -156,11 +159,11 @@ TEST(SnapshotFormat, DamagedCountsStopTheLoadAndKeepEarlierRecords)
 
 TEST(SnapshotFormat, CountsThatExactlyFitAreNotDamage)
 {
-    // N equal to the bytes after it; C and M that use up every byte left.
-    const std::string bytes = U32(14) + U32(0) + std::string(2, '\0') + U64(0);
+    // 14 x N equal to the bytes after N; C and M that use up every byte left.
+    const std::string bytes = U32(3) + std::string(3 * 14, '\0');
     const DecodedSnapshot decoded = DecodeSnapshot(bytes);
     EXPECT_FALSE(decoded.damage.has_value());
-    EXPECT_EQ(decoded.records.size(), 14u);
+    EXPECT_EQ(decoded.records.size(), 3u);
 
     const DecodedSnapshot exact = DecodeSnapshot(U32(1) + Record(u"/p", 0, 0, {0, 1}));
     EXPECT_FALSE(exact.damage.has_value());
@@ -170,13 +173,20 @@ TEST(SnapshotFormat, CountsThatExactlyFitAreNotDamage)
 
 TEST(SnapshotFormat, LargeCountsCostTimeAndMemoryOnlyInProportionToTheFile)
 {
-    // A quarter megabyte of zeros claiming nearly a record per byte: every record is
-    // empty, and the work stays linear in the file.
-    std::string bytes = U32(1 << 18) + std::string(1 << 18, '\0');
+    // The most records a snapshot may hold, every one empty: the work stays
+    // linear in the file.
+    std::string bytes = U32(kMaxSnapshotRecords) + std::string(14 * kMaxSnapshotRecords, '\0');
     const auto start = std::chrono::steady_clock::now();
     const DecodedSnapshot decoded = DecodeSnapshot(bytes);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(decoded.damage.has_value());
-    EXPECT_EQ(decoded.records.size(), size_t(1) << 18);
+    EXPECT_EQ(decoded.records.size(), size_t{kMaxSnapshotRecords});
     EXPECT_LT(elapsed, std::chrono::seconds(5));
+
+    // 16 MB of zeros after a count of one record per byte is damaged at once.
+    bytes = U32(16u << 20) + std::string(16u << 20, '\0');
+    const DecodedSnapshot zeros = DecodeSnapshot(bytes);
+    ASSERT_TRUE(zeros.damage.has_value());
+    EXPECT_EQ(zeros.damage->position, 0u);
+    EXPECT_TRUE(zeros.records.empty());
 }

@@ -2,6 +2,8 @@
 // and lets no request leave the machine.
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 #include <QWebEngineSettings>
 
 #include "tests/views/WidgetTestMain.h"
+#include "views/BrowserDocumentFile.h"
 #include "views/WebBrowser.h"
 
 namespace {
@@ -181,6 +184,21 @@ private slots:
         QTest::keyClick(surface, Qt::Key_F10);
         QTest::qWait(1000);
         QCOMPARE(browser.url(), QUrl::fromLocalFile(second));
+    }
+
+    // The browser's copy of the document is a new file: a link planted
+    // under its name is replaced, never written through.
+    void documentCopyNeverFollowsAPlantedLink() {
+        const QString victim = WriteFile(m_dir, "victim.txt", "precious");
+        const QString mht = WriteFile(m_dir, "planted.mht", "Subject: s\r\n\r\nbody text\r\n");
+        const QString copy = m_dir.filePath("planted-view.mht");
+        QVERIFY(QFile::link(victim, copy));
+        QCOMPARE(WriteBrowserDocumentFile(mht), copy);
+        QFile in(victim);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), QByteArray("precious"));
+        QVERIFY(!QFileInfo(copy).isSymLink());
+        QVERIFY(QFileInfo(copy).size() > 0);
     }
 
     void failedNavigationIsSilentAndTheNextOneWorks() {

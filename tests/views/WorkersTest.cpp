@@ -4,12 +4,14 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include "app/UiPrompts.h"
 #include "app/WindowMessages.h"
 #include "snapshot/SnapshotFormat.h"
 #include "tests/app/ShellTestMain.h"
+#include "tests/presentation/HostileInputs.h"
 #include "tests/views/ViewsFixture.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
@@ -159,6 +161,31 @@ private slots:
         QCOMPARE(Output(frame).last(), kDone);
         QCOMPARE(frame.CaptionText(), QString("many.mbox [%1]").arg(rows));
         QCOMPARE(f.Messages().last(), kDone);
+    }
+
+    // One message whose parse alone takes long: Stop reaches the parser, the
+    // worker ends within a moment, and the next listing runs in full.
+    void stopEndsTheParseOfOneLargeMessage() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        const std::string message = "From x@example.com Mon Jan  1 00:00:00 2024\n" +
+                                    tallow::testing::NestedPartsAroundDashLines(1000, 32u << 20);
+        const QString path = WriteMailbox(m_dir, "dashes.mbox", QByteArray::fromStdString(message));
+        HTREEITEM node = AddMailbox(frame, path);
+        QCOMPARE(ClickNode(frame, node), 1);
+        QTest::qWait(30);
+        f.prompts.answers.push_back(tallow::ui::Answer::Yes);
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        frame.OnStop();
+        WaitIdle(frame);
+        qInfo("the listing ended %lld ms after Stop", static_cast<long long>(sinceStop.elapsed()));
+        QVERIFY(sinceStop.elapsed() < 2000);  // generous: the machine may be busy
+
+        QCOMPARE(frame.m_mailboxes[0].pFile->m_bRun.load(), 1);
+        QCOMPARE(ClickNode(frame, node), 1);
+        WaitIdle(frame);
+        QCOMPARE(frame.m_pMessageList->GetItemCount(), 1);
     }
 
     void previewShowsHeaderAttachmentsAndBody() {
