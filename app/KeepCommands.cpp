@@ -25,6 +25,7 @@
 #include "app/PrintJobs.h"
 #include "app/UiPrompts.h"
 #include "app/WindowMessages.h"
+#include "app/core/WorkFolder.h"
 #include "export/AttachmentExport.h"
 #include "export/CsvWriter.h"
 #include "export/MboxrdWriter.h"
@@ -191,7 +192,7 @@ bool LooksRunnable(const QString& name, const std::string& declaredType) {
 QString OpenedAttachmentsFolder() {
     const QString work = TheApp().GetTempWorkFolder();
     if (work.isEmpty()) return {};
-    const QString folder = QDir(work).filePath(QStringLiteral("Opened attachments"));
+    const QString folder = QDir(work).filePath(QString::fromUtf8(kOpenedAttachmentsFolderName));
     const std::string bytes = Utf8(folder);
     if (::mkdir(bytes.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat st {};

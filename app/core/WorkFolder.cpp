@@ -36,7 +36,7 @@ std::u16string WithTrailingSlash(std::u16string path)
     return path;
 }
 
-void EmptyFolderAt(int folderFd, int depth)
+void EmptyFolderAt(int folderFd, int depth, bool keepOpenedAttachments = false)
 {
     const int listFd = ::dup(folderFd);
     if (listFd < 0)
@@ -55,6 +55,8 @@ void EmptyFolderAt(int folderFd, int depth)
     ::closedir(dir);
 
     for (const std::string& name : names) {
+        if (keepOpenedAttachments && depth == 0 && name == kOpenedAttachmentsFolderName)
+            continue;
         // Files and symbolic links go at once; a link is never followed.
         if (::unlinkat(folderFd, name.c_str(), 0) == 0)
             continue;
@@ -122,7 +124,7 @@ std::u16string GetTempWorkFolder(std::u16string_view tempFolder)
     return folder;
 }
 
-void DeleteFolderContents(std::u16string_view folder)
+static void EmptyFolder(std::u16string_view folder, bool keepOpenedAttachments)
 {
     const std::string bytes = text::Utf16ToUtf8(folder);
     if (bytes.empty())
@@ -130,8 +132,13 @@ void DeleteFolderContents(std::u16string_view folder)
     const int fd = ::open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    EmptyFolderAt(fd, 0);
+    EmptyFolderAt(fd, 0, keepOpenedAttachments);
     ::close(fd);
+}
+
+void DeleteFolderContents(std::u16string_view folder)
+{
+    EmptyFolder(folder, true);
 }
 
 void RemoveTempWorkFolder(std::u16string_view tempFolder)
@@ -139,7 +146,7 @@ void RemoveTempWorkFolder(std::u16string_view tempFolder)
     const std::u16string folder = GetTempWorkFolder(tempFolder);
     if (folder.empty())
         return;
-    DeleteFolderContents(folder);
+    EmptyFolder(folder, false);
     std::string bytes = text::Utf16ToUtf8(folder);
     bytes.pop_back();
     ::rmdir(bytes.c_str());

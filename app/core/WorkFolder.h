@@ -22,11 +22,17 @@ std::u16string WorkFolderPath(std::u16string_view tempFolder);
 // writable by its group or by others.
 std::u16string GetTempWorkFolder(std::u16string_view tempFolder);
 
-// Deletes every file and subfolder below folder; the folder itself stays.
-// Symbolic links are removed, never followed. Errors are ignored.
+// The subfolder of the work folder that holds attachments opened with the
+// desktop's applications: they may still be reading them, so it outlives
+// the previews and goes only with the work folder.
+inline constexpr char kOpenedAttachmentsFolderName[] = "Opened attachments";
+
+// Deletes every file and subfolder below folder, except a subfolder named
+// kOpenedAttachmentsFolderName; the folder itself stays. Symbolic links are
+// removed, never followed. Errors are ignored.
 void DeleteFolderContents(std::u16string_view folder);
 
-// Empties and removes the work folder.
+// Empties and removes the work folder, opened attachments included.
 void RemoveTempWorkFolder(std::u16string_view tempFolder);
 
 // Creates a new empty file "Tmp" + 1-4 upper-case hex digits + ".tmp" in

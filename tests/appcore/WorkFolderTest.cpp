@@ -125,6 +125,13 @@ TEST_F(WorkFolderTest, RemoveEmptiesAndRemovesTheWorkFolder)
     const std::u16string folder = GetTempWorkFolder(Utf16(root));
     Touch(Utf8(folder) + "Tmp1.mht");
     fs::create_directory(Utf8(folder) + "sub");
+    // Attachments opened with the desktop outlive the previews' emptying, not the work folder.
+    const std::string opened = Utf8(folder) + kOpenedAttachmentsFolderName;
+    fs::create_directory(opened);
+    Touch(opened + "/report.pdf");
+    DeleteFolderContents(folder);
+    EXPECT_TRUE(fs::exists(opened + "/report.pdf"));
+    EXPECT_FALSE(fs::exists(Utf8(folder) + "Tmp1.mht"));
     RemoveTempWorkFolder(Utf16(root));
     EXPECT_FALSE(fs::exists(Utf8(folder)));
     EXPECT_TRUE(fs::exists(root));
