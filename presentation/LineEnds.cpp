@@ -7,6 +7,17 @@
 #endif
 
 namespace tallow {
+namespace {
+
+// Without a popcount instruction in the target, the builtin is a library call.
+inline size_t BitCount16(unsigned x) {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return (x + (x >> 8)) & 0x1Fu;
+}
+
+}  // namespace
 
 bool HasCrLfBeforeNul(std::string_view bytes) {
     // Mailboxes are mostly bare LF: one memchr pass for CR finds no pair
@@ -33,7 +44,7 @@ size_t CountBareLf(std::string_view bytes, bool afterCr) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
         const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))));
-        count += static_cast<size_t>(__builtin_popcount(lf & ~((cr << 1) | carry) & 0xFFFFu));
+        count += BitCount16(lf & ~((cr << 1) | carry) & 0xFFFFu);
         carry = (cr >> 15) & 1u;
     }
     if (i > 0) afterCr = carry != 0;

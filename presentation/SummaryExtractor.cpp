@@ -108,8 +108,12 @@ MessageSummary SummarizeUnixMessage(std::string_view message, std::string& scrat
         AppendCrBeforeBareLf(message.substr(blank + 2), true, scratch);
         return SummarizeParsed(scratch);
     }
-    scratch.assign(message);
-    NormalizeLineEnds(scratch);
+    // The same two passes as NormalizeLineEnds, the first as one forward copy.
+    scratch.clear();
+    if (AppendCrBeforeBareLf(message, false, scratch) == 0) {
+        scratch.assign(message);
+        AppendLfAfterEveryCr(scratch);
+    }
     return SummarizeParsed(scratch);
 }
 
