@@ -11,7 +11,7 @@
 #include "app/UiPrompts.h"
 #include "app/WindowMessages.h"
 #include "scan/PathText.h"
-#include "presentation/MessageRow.h"
+#include "presentation/ParallelLister.h"
 #include "views/MessageList.h"
 #include "views/XHtmlTree.h"
 
@@ -125,24 +125,51 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
         lastHandOver = Clock::now();
     };
 
+    // A mailbox listed before, and open since, shows its kept rows at once.
+    bool shownKept = false;
     if (mailbox && count >= 2) {
-        tallow::MessageLister lister;  // keeps its buffers and reads ahead from one message to the next
-        for (uint64_t i = 0; i + 1 < count; ++i) {
-            if (app.m_bProcessRunning.load() == 0) break;  // Stop was confirmed
-            tallow::MessageRow listed = lister.Row(*mailbox, i, isImm);
-            MessageListRow row;
-            row.item = listed.item;
-            row.to = std::move(listed.summary.To);
-            row.from = std::move(listed.summary.From);
-            row.subject = std::move(listed.summary.Subject);
-            row.date = std::move(listed.summary.Date);
-            row.hasAttachments = listed.summary.hasAttachments != 0;
-            batch.push_back(std::move(row));
-            ++rowsListed;
-            nextIndex = i + 1;
-            if (batch.size() >= kMaxBatchRows || Clock::now() - lastHandOver >= kBatchInterval) handOver();
-        }
+        frame.RunOnUiThread([&] {
+            MessageListModel* model = frame.m_pMessageList->Model();
+            if (!model->ShowKeptRows(mailbox)) return;
+            shownKept = true;
+            rowsListed = model->rowCount();
+            nextIndex = count - 1;
+        });
+        if (shownKept) handOver();
+    }
+
+    if (mailbox && count >= 2 && !shownKept) {
+        // Lister threads read and summarise; this thread hands their rows to
+        // the list in table order. A message that cannot be held in memory
+        // gets no row, and later rows keep their own item data.
+        bool everyRow = true;
+        tallow::ListingCallbacks callbacks;
+        callbacks.keepGoing = [&app] { return app.m_bProcessRunning.load() != 0; };
+        callbacks.deliver = [&](std::vector<tallow::MessageRow>& listed) {
+            for (tallow::MessageRow& in : listed) {
+                nextIndex = in.item + 1;
+                if (in.outOfMemory) {
+                    everyRow = false;
+                    continue;
+                }
+                MessageListRow row;
+                row.item = in.item;
+                row.to = std::move(in.summary.To);
+                row.from = std::move(in.summary.From);
+                row.subject = std::move(in.summary.Subject);
+                row.date = std::move(in.summary.Date);
+                row.hasAttachments = in.summary.hasAttachments != 0;
+                batch.push_back(std::move(row));
+                ++rowsListed;
+                if (batch.size() >= kMaxBatchRows) handOver();
+            }
+            if (!batch.empty() && Clock::now() - lastHandOver >= kBatchInterval) handOver();
+            return app.m_bProcessRunning.load() != 0;  // Stop was confirmed: the rows so far stay
+        };
+        const tallow::ListingEnd end = tallow::ListMessagesInOrder(*mailbox, isImm, 0, callbacks);
         if (!batch.empty()) handOver();
+        if (end == tallow::ListingEnd::Complete && everyRow)
+            frame.RunOnUiThread([&] { frame.m_pMessageList->Model()->KeepRowsFor(mailbox); });
     }
 
     const long long rows = rowsListed;
