@@ -96,8 +96,9 @@ ListingEnd ListOnThisThread(const MailboxFile& file, bool bIsImm, const std::vec
 class PiecePool {
 public:
     PiecePool(const MailboxFile& file, bool bIsImm, const std::vector<Piece>& pieces, unsigned jobs,
-              const std::function<bool()>& keepGoing)
-        : m_file(file), m_bIsImm(bIsImm), m_pieces(pieces), m_keepGoing(keepGoing),
+              const ListingCallbacks& callbacks)
+        : m_file(file), m_bIsImm(bIsImm), m_pieces(pieces), m_keepGoing(callbacks.keepGoing),
+          m_onThreadStart(callbacks.onThreadStart),
           m_slots(std::max<size_t>(jobs * kPiecesAheadPerThread, 1)) {
         for (unsigned t = 0; t < jobs; ++t) {
             try {
@@ -135,6 +136,7 @@ public:
 
 private:
     void Work() {
+        if (m_onThreadStart) m_onThreadStart();
         MessageLister lister;
         const std::function<bool()> keepGoing = [this] {
             return !m_stopping.load(std::memory_order_relaxed) && (!m_keepGoing || m_keepGoing());
@@ -166,6 +168,7 @@ private:
     const bool m_bIsImm;
     const std::vector<Piece>& m_pieces;
     const std::function<bool()>& m_keepGoing;
+    const std::function<void()>& m_onThreadStart;
     std::vector<ListedPiece> m_slots;  // piece i waits in slot i % size
     std::mutex m_mutex;
     std::condition_variable m_pieceReady, m_roomFreed;
@@ -190,7 +193,7 @@ ListingEnd ListMessagesInOrder(const MailboxFile& file, bool bIsImm, unsigned jo
     jobs = std::min(jobs, kMaxJobs);
     if (jobs <= 1 || pieces.size() <= 1) return ListOnThisThread(file, bIsImm, pieces, callbacks);
 
-    PiecePool pool(file, bIsImm, pieces, jobs, callbacks.keepGoing);
+    PiecePool pool(file, bIsImm, pieces, jobs, callbacks);
     if (!pool.HasThreads()) return ListOnThisThread(file, bIsImm, pieces, callbacks);
     for (size_t i = 0; i < pieces.size(); ++i) {
         ListedPiece listed = pool.Take(i);

@@ -27,6 +27,9 @@ struct ListingCallbacks {
     // Takes the next rows in table order, on the calling thread; may take
     // them out of the vector. False stops the listing.
     std::function<bool(std::vector<MessageRow>& rows)> deliver;
+    // Runs first on each lister thread the pool starts (not on the calling
+    // thread). Optional: the viewer lowers their priority below its window's.
+    std::function<void()> onThreadStart;
 };
 
 // Lists messages 0 .. count - 1 of `file` (count = offsets - 1) with `jobs`

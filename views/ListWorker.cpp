@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -24,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 // least one hand-over (with the newest status text) every this often.
 constexpr size_t kMaxBatchRows = 4096;
 constexpr auto kBatchInterval = std::chrono::milliseconds(90);
+// Lister threads run at this nice value (per thread on Linux).
+constexpr int kListerNice = 10;
 
 QString Q(const std::u16string& s) {
     return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
@@ -145,6 +150,9 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
         bool everyRow = true;
         tallow::ListingCallbacks callbacks;
         callbacks.keepGoing = [&app] { return app.m_bProcessRunning.load() != 0; };
+        // The lister threads use every core; the window and the display
+        // server come first, so the window never waits for a core.
+        callbacks.onThreadStart = [] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kListerNice); };
         callbacks.deliver = [&](std::vector<tallow::MessageRow>& listed) {
             for (tallow::MessageRow& in : listed) {
                 nextIndex = in.item + 1;
