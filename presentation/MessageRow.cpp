@@ -38,6 +38,7 @@ MessageSummary MessageLister::Summarize(const MailboxFile& file, uint64_t index,
     if (bIsImm) return SummarizeImm(file, begin, end);
 
     if (end > begin && end - begin > std::max(m_readAhead, kOwnBufferFrom)) {
+        const auto held = LockForLargeMessage(begin, end);
         ReadOwn(file, begin, end);
         MessageSummary summary = SummarizeUnixMessageInPlace(m_own);
         m_own.clear();
@@ -48,6 +49,7 @@ MessageSummary MessageLister::Summarize(const MailboxFile& file, uint64_t index,
 
 MessageSummary MessageLister::SummarizeImm(const MailboxFile& file, uint64_t begin, uint64_t end) {
     // The raw scanners read the rewritten bytes, as the summary leaves them.
+    const auto held = LockForLargeMessage(begin, end);
     ReadOwn(file, begin, end);
     m_attachmentPaths.clear();
     AppendAttachmentReferencesTo(m_own.data(), m_own.size(), m_attachmentPaths);
@@ -60,6 +62,11 @@ MessageSummary MessageLister::SummarizeImm(const MailboxFile& file, uint64_t beg
     m_attachmentPaths.clear();
     if (m_own.size() > kOwnBufferFrom) m_own.clear();
     return s;
+}
+
+std::unique_lock<std::mutex> MessageLister::LockForLargeMessage(uint64_t begin, uint64_t end) const {
+    if (!m_largeMessageLock || end <= begin || end - begin <= kOwnBufferFrom) return {};
+    return std::unique_lock<std::mutex>(*m_largeMessageLock);
 }
 
 void MessageLister::ReadOwn(const MailboxFile& file, uint64_t begin, uint64_t end) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,11 @@ public:
     // of the file ends there; the next share is another thread's to read).
     void LimitReadAheadTo(uint64_t end) { m_readLimit = end; }
 
+    // Listers of one listing share this lock: only one of them holds a
+    // message larger than kOwnBufferFrom at a time, so however many threads
+    // list, memory stays at the largest message plus a constant per thread.
+    void ShareLargeMessageLock(std::mutex* lock) { m_largeMessageLock = lock; }
+
 private:
     MessageSummary Summarize(const MailboxFile& file, uint64_t index, bool bIsImm);
     MessageSummary SummarizeImm(const MailboxFile& file, uint64_t begin, uint64_t end);
@@ -57,6 +63,9 @@ private:
     // from a window of the file read ahead in large pieces, since a listing
     // asks for one message after the next.
     std::string_view Read(const MailboxFile& file, uint64_t begin, uint64_t end);
+
+    // Holds the shared lock (if any) while a large message is in memory.
+    std::unique_lock<std::mutex> LockForLargeMessage(uint64_t begin, uint64_t end) const;
 
     // Reads [begin, end), clamped, into m_own.
     void ReadOwn(const MailboxFile& file, uint64_t begin, uint64_t end);
@@ -68,6 +77,7 @@ private:
     std::string m_window;  // file bytes from m_windowBegin on
     uint64_t m_windowBegin = 0;
     uint64_t m_readLimit = UINT64_MAX;
+    std::mutex* m_largeMessageLock = nullptr;
     size_t m_windowLength = 0;
     std::string m_scratch;
     MessageBuffer m_own;

@@ -138,6 +138,7 @@ private:
     void Work() {
         if (m_onThreadStart) m_onThreadStart();
         MessageLister lister;
+        lister.ShareLargeMessageLock(&m_largeMessageLock);
         const std::function<bool()> keepGoing = [this] {
             return !m_stopping.load(std::memory_order_relaxed) && (!m_keepGoing || m_keepGoing());
         };
@@ -171,6 +172,7 @@ private:
     const std::function<void()>& m_onThreadStart;
     std::vector<ListedPiece> m_slots;  // piece i waits in slot i % size
     std::mutex m_mutex;
+    std::mutex m_largeMessageLock;  // see MessageLister::ShareLargeMessageLock
     std::condition_variable m_pieceReady, m_roomFreed;
     size_t m_nextToTake = 0;
     size_t m_nextToDeliver = 0;

@@ -32,23 +32,26 @@ TEST(ListJobs, ANumberBelowOneIsAUsageError) {
         EXPECT_EQ(RunTallowMbox({"list", "--jobs", jobs, kData + "sample.mbox"}).status, 2) << jobs;
 }
 
-// A mailbox of one multipart message with bare LF line ends whose attachment
-// is `size` bytes of zeros (a sparse file: no disk space used).
-std::string HugeMailbox(const std::string& name, uint64_t size) {
-    const std::string path = WriteCliFile(name,
-        "From a@b Mon Jan  6 09:15:00 2025\nFrom: a@b\nSubject: huge\n"
-        "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\nhi\n"
-        "--b\nContent-Type: application/octet-stream\n\n");
-    std::filesystem::resize_file(path, size);
-    std::ofstream(path, std::ios::binary | std::ios::app) << "\n--b--\n";
+// A mailbox of `count` multipart messages with bare LF line ends, each with
+// an attachment of about `size` bytes of zeros (a sparse file: no disk space used).
+std::string HugeMailbox(const std::string& name, uint64_t size, int count = 1) {
+    const std::string path = WriteCliFile(name, "");
+    for (int m = 0; m < count; ++m) {
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            << (m ? "\n" : "") << "From a@b Mon Jan  6 09:15:00 2025\nFrom: a@b\nSubject: huge\n"
+            << "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\nhi\n"
+            << "--b\nContent-Type: application/octet-stream\n\n";
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) + size);
+        std::ofstream(path, std::ios::binary | std::ios::app) << "\n--b--\n";
+    }
     return path;
 }
 
-// Runs `tallow-mbox list PATH` with its address space limited to `limitMb`.
-CommandResult ListWithMemoryLimit(const std::string& path, unsigned limitMb) {
+// Runs `tallow-mbox list ARGS` with its address space limited to `limitMb`.
+CommandResult ListWithMemoryLimit(const std::string& args, unsigned limitMb) {
     const std::string base = CliScratchFolder() + "/limited";
     const std::string command = "ulimit -v " + std::to_string(limitMb * 1024) + "; exec '" + TALLOW_MBOX +
-                                "' list '" + path + "' >'" + base + ".out' 2>'" + base + ".err' </dev/null";
+                                "' list " + args + " >'" + base + ".out' 2>'" + base + ".err' </dev/null";
     const int raw = std::system(command.c_str());
     CommandResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -67,14 +70,21 @@ TEST(ListHugeMessage, NeedsItsOwnSizeAndNeverAborts) {
     // 600 MB of address space: a 256 MB message fits once (the line ends are
     // rewritten in place), not twice; a 1 GB one does not fit at all and
     // gives an error line, not an abort.
-    const CommandResult fits = ListWithMemoryLimit(HugeMailbox("fits.mbox", uint64_t{256} << 20), 600);
+    const CommandResult fits = ListWithMemoryLimit("'" + HugeMailbox("fits.mbox", uint64_t{256} << 20) + "'", 600);
     EXPECT_EQ(fits.status, 0);
     ASSERT_EQ(fits.lines.size(), 1u);
     EXPECT_NE(fits.lines[0].find("\"subject\": \"huge\""), std::string::npos) << fits.lines[0];
     EXPECT_TRUE(fits.errors.empty());
 
+    // Two lister threads never hold two large messages at once.
+    const std::string two = HugeMailbox("two.mbox", uint64_t{256} << 20, 2);
+    const CommandResult both = ListWithMemoryLimit("--jobs 2 '" + two + "'", 600);
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(both.lines.size(), 2u);
+    EXPECT_TRUE(both.errors.empty());
+
     const std::string tooLarge = HugeMailbox("too-large.mbox", uint64_t{1} << 30);
-    const CommandResult refused = ListWithMemoryLimit(tooLarge, 600);
+    const CommandResult refused = ListWithMemoryLimit("'" + tooLarge + "'", 600);
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.lines.empty());
     ASSERT_EQ(refused.errors.size(), 1u);
