@@ -8,6 +8,7 @@
 #include <string>
 
 #include "presentation/ParallelLister.h"
+#include "presentation/SummaryExtractor.h"
 #include "scan/PathText.h"
 #include "TempMailbox.h"
 
@@ -169,6 +170,32 @@ TEST(ParallelListing, StopHandsOverAPrefixInOrder) {
         EXPECT_EQ(tallow::ListMessagesInOrder(*file, false, jobs, callbacks), ListingEnd::Stopped);
         EXPECT_EQ(batches, 3u);
         EXPECT_LT(received, expected.size());
+    }
+}
+
+TEST(ParallelListing, LargeMessagesGiveTheRowsOfTheFullExtraction) {
+    // Above MessageLister::kOwnBufferFrom a message is rewritten in a buffer
+    // of its own: bare LF, CR LF, bare CR and a 0 byte before the pairs.
+    const std::string filler(tallow::MessageLister::kOwnBufferFrom + 1000, 'x');
+    const std::string multipart =
+        "From: a@b\nSubject: big\nContent-Type: multipart/mixed; boundary=\"b\"\n\n--b\n"
+        "Content-Type: text/plain\n\nhi\n--b\nContent-Type: application/pdf; name=\"a.pdf\"\n\n" +
+        filler + "\n--b--\n";
+    std::string crlf;
+    for (char c : multipart) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string cr = multipart;
+    for (char& c : cr) c = c == '\n' ? '\r' : c;
+    const std::string nulFirst = std::string("Subject: z\n\0", 13) + crlf;
+    TempFolder folder;
+    for (const std::string& message : {multipart, crlf, cr, nulFirst}) {
+        const std::string box = "\n" + message;
+        auto file = OpenMailbox(folder, box, {0, box.size()});
+        std::string buffer = box;
+        const tallow::MessageSummary expected = tallow::ExtractMessageSummary(buffer, false, {});
+        EXPECT_FALSE(expected.Subject.empty());
+        EXPECT_EQ(tallow::ListMessageRow(*file, 0, false).summary, expected);
+        tallow::MessageLister lister;
+        EXPECT_EQ(lister.Row(*file, 0, false).summary, expected);
     }
 }
 
