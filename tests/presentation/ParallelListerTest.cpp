@@ -188,7 +188,7 @@ TEST(ParallelListing, LargeMessagesGiveTheRowsOfTheFullExtraction) {
     const std::string nulFirst = std::string("Subject: z\n\0", 13) + crlf;
     TempFolder folder;
     for (const std::string& message : {multipart, crlf, cr, nulFirst}) {
-        const std::string box = "\n" + message;
+        const std::string& box = message;
         auto file = OpenMailbox(folder, box, {0, box.size()});
         std::string buffer = box;
         const tallow::MessageSummary expected = tallow::ExtractMessageSummary(buffer, false, {});
