@@ -70,6 +70,10 @@ Selection ReadSelection(CMainFrame& frame) {
     return sel;
 }
 
+// Steps 6 to 16 of a listing: from emptying the list to hiding the progress
+// bar. Rows come from the kept rows of the mailbox when it has them.
+void FillList(CMainFrame& frame, const QString& name, tallow::MailboxFile* mailbox, bool isImm);
+
 }  // namespace
 
 int ShowMailboxItemsThread(CMainFrame& frame) {
@@ -83,6 +87,7 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
     // The current mailbox, read by the preview of a clicked row afterwards.
     tallow::MailboxFile* mailbox = nullptr;
     bool isImm = false;
+    bool kept = false;
     frame.RunOnUiThread([&] {
         tallow::MailboxEntry& entry = frame.m_mailboxes[sel.entryIndex - 1];
         frame.m_pCurrentMailbox = entry.pFile.get();
@@ -91,9 +96,25 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
         frame.m_bCurrentHasAttachmentsDir = entry.bHasAttachmentsDir;
         mailbox = frame.m_pCurrentMailbox;
         isImm = frame.m_bCurrentIsImm;
+        kept = mailbox && frame.m_pMessageList->Model()->HasKeptRows(mailbox);
     });
 
     const QString name = Q(tallow::FileNameFromPath(sel.mailboxPath.toStdU16String()));
+    if (kept) {
+        // Nothing to read: the same steps in one hand-over, so the rows show
+        // at once (each hand-over below runs directly on the UI thread).
+        frame.RunOnUiThread([&] { FillList(frame, name, mailbox, isImm); });
+    } else {
+        FillList(frame, name, mailbox, isImm);
+    }
+    app.m_bProcessRunning = 0;
+    return 1;
+}
+
+namespace {
+
+void FillList(CMainFrame& frame, const QString& name, tallow::MailboxFile* mailbox, bool isImm) {
+    CTallowFenwickProjApp& app = TheApp();
     frame.RunOnUiThread([&] {
         frame.m_pMessageList->DeleteAllItems();
         frame.m_pMessageList->Model()->SetMailboxName(name);
@@ -194,9 +215,9 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
 
     frame.SendMessage(WM_PROGRESS_STEP, static_cast<quintptr>(total), 0);
     frame.RunOnUiThread([&] { frame.ShowProgress(false); });
-    app.m_bProcessRunning = 0;
-    return 1;
 }
+
+}  // namespace
 
 void StartListWorker(CMainFrame& frame) {
     frame.StartWorker([&frame] { ShowMailboxItemsThread(frame); });

@@ -52,6 +52,7 @@ public:
     void KeepRowsFor(const void* mailbox);
     // Shows the rows kept for the mailbox in the empty list; false when none are kept.
     bool ShowKeptRows(const void* mailbox);
+    bool HasKeptRows(const void* mailbox) const { return m_kept.count(mailbox) != 0; }
     // A rescan or a snapshot load: the mailboxes are gone, and so are their rows.
     void ForgetKeptRows();
 
