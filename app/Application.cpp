@@ -5,12 +5,12 @@
 #include "app/StartupClock.h"
 #include "app/TestHook.h"
 #include "app/UiPrompts.h"
+#include "app/WindowLayout.h"
 #include "app/core/DesktopFolder.h"
 #include "app/core/LogFile.h"
 #include "app/core/Timestamp.h"
 #include "app/core/WorkFolder.h"
 
-#include <QScreen>
 #include <QTimer>
 
 #include <ctime>
@@ -37,9 +37,8 @@ bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths) {
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->winId();  // creates the native window so its first exposure can be seen
     tallow::WatchFirstExposure(frame->windowHandle());
-    // Without a window manager "maximized" means nothing: fill the screen first.
-    if (QScreen* screen = frame->screen()) frame->setGeometry(screen->availableGeometry());
-    frame->showMaximized();
+    // Maximized unless the user left the window otherwise last time.
+    tallow::layout::RestoreAndShow(*frame);
     tallow::testhook::StartTestHook(*frame);
     if (!mailboxPaths.isEmpty()) {
         // Scan once the window is up, as if the files had been chosen in Open.

@@ -2,6 +2,8 @@
 
 #include "app/Application.h"
 #include "app/CaptionBar.h"
+#include "app/DesktopIntegration.h"
+#include "app/KeepCommands.h"
 #include "app/ProductInfo.h"
 #include "app/RibbonBar.h"
 #include "app/SplashScreen.h"
@@ -10,6 +12,8 @@
 #include "app/WindowMessages.h"
 #include "views/CentralView.h"
 #include "views/FileView.h"
+#include "views/HeaderViewer.h"
+#include "views/XHtmlTree.h"
 #include "views/MessageList.h"
 #include "views/OutputWnd.h"
 
@@ -106,6 +110,19 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pMessageList, &CTallowmereTopListCtrl::previewRequested, this, [this](int row) {
         SendMessage(tallow::msg::WM_SHOW_MESSAGE_PREVIEW, static_cast<quintptr>(row), 0);
     });
+    // Context menus and double clicks that get messages and attachments out.
+    connect(m_pMessageList, &CTallowmereTopListCtrl::contextMenuRequested, this,
+            [this](const QPoint& pos) { tallow::keep::ShowMessageListMenu(*this, pos); });
+    connect(m_pHeaderViewer, &CTallowStaticViewer::attachmentActivated, this,
+            [this](int item) { tallow::keep::OpenAttachment(*this, item); });
+    connect(m_pHeaderViewer, &CTallowStaticViewer::attachmentMenuRequested, this,
+            [this](int item, const QPoint& pos) { tallow::keep::ShowAttachmentMenu(*this, item, pos); });
+    m_pMailboxTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pMailboxTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QTreeWidgetItem* item = m_pMailboxTree->itemAt(pos))
+            tallow::keep::ShowMailboxMenu(*this, static_cast<int>(m_pMailboxTree->GetItemData(item)),
+                                          m_pMailboxTree->viewport()->mapToGlobal(pos));
+    });
     // Stop follows the busy flag, which workers change too (like an idle-time update).
     auto* stopUpdater = new QTimer(this);
     connect(stopUpdater, &QTimer::timeout, this, &CMainFrame::UpdateStopButton);
@@ -118,6 +135,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     };
 
     app.OpenLogFile();
+    tallow::InstallDesktopIntegration(*this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -160,9 +178,9 @@ void CMainFrame::RunOnUiThread(const std::function<void()>& fn) {
     QMetaObject::invokeMethod(this, [&] { fn(); }, Qt::BlockingQueuedConnection);
 }
 
-void CMainFrame::StartWorker(std::function<void()> body) {
+void CMainFrame::StartWorker(std::function<void()> body, std::function<void()> then) {
     m_bWorkerAlive = true;
-    std::thread([this, body = std::move(body)] {
+    std::thread([this, body = std::move(body), then = std::move(then)] {
         try {
             body();
         } catch (const std::bad_alloc&) {
@@ -174,7 +192,13 @@ void CMainFrame::StartWorker(std::function<void()> body) {
             });
         }
         // The worker has let go of everything: now new operations may start.
-        QMetaObject::invokeMethod(this, [this] { WorkerFinished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, then] {
+                WorkerFinished();
+                if (then) then();
+            },
+            Qt::QueuedConnection);
     }).detach();
 }
 

@@ -77,6 +77,10 @@ public:
     tallow::MailboxEntry m_currentEntry;
     bool m_bCurrentIsImm = false;
     bool m_bCurrentHasAttachmentsDir = false;
+    // The message the header viewer shows (its mailbox is not owned; it is
+    // looked up in m_mailboxes before use).
+    const tallow::MailboxFile* m_pPreviewedMailbox = nullptr;
+    uint64_t m_nPreviewedMessage = 0;
 
     // ---- messages and threads ----
     // Runs the handler of msg on the UI thread: directly when called there,
@@ -86,8 +90,9 @@ public:
     void RunOnUiThread(const std::function<void()>& fn);
 
     // UI thread. Starts body on a detached thread; the frame stays busy until
-    // body has returned (then WorkerFinished runs on the UI thread).
-    void StartWorker(std::function<void()> body);
+    // body has returned (then WorkerFinished runs on the UI thread, followed
+    // by then, when given, with the frame idle again).
+    void StartWorker(std::function<void()> body, std::function<void()> then = {});
     // UI thread. Ends the busy state: m_bProcessRunning = 0, Stop disabled.
     void WorkerFinished();
     // True while an operation runs or a stopped worker has not ended yet.
@@ -122,6 +127,8 @@ public:
     void OnSnapshotLoadCommand();
     void OnSnapshotSaveCommand();
     void OnApplicationLook(int id);
+    // The ribbon's Export button: the formats under the button.
+    void ShowExportMenu();
 
     // Mailbox paths from the command line: scanned at once with the system
     // temporary folder, as if chosen in the Select File dialog.

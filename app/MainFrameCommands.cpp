@@ -1,13 +1,16 @@
 // The frame's commands: Open, Stop, Help, About, Upgrade, the snapshot
 // commands, the application look, and the close sequence.
 #include "app/AboutDlg.h"
+#include "app/KeepCommands.h"
 #include "app/Application.h"
 #include "app/CaptionBar.h"
 #include "app/MainFrame.h"
 #include "app/ProductInfo.h"
+#include "app/RecentFiles.h"
 #include "app/RibbonBar.h"
 #include "app/ScanWorkerStart.h"
 #include "app/SnapshotCommands.h"
+#include "app/WindowLayout.h"
 #include "app/WindowMessages.h"
 #include "app/core/Timestamp.h"
 #include "app/core/WorkFolder.h"
@@ -17,6 +20,9 @@
 #include "views/XHtmlTree.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSettings>
@@ -34,6 +40,8 @@ void CMainFrame::OnCommand(int id) {
     case cmd::ID_UPGRADE: OnUpgrade(); break;
     case cmd::ID_SNAPSHOT_LOAD: OnSnapshotLoadCommand(); break;
     case cmd::ID_SNAPSHOT_SAVE: OnSnapshotSaveCommand(); break;
+    case cmd::ID_EXPORT: ShowExportMenu(); break;
+    case cmd::ID_PRINT: tallow::keep::PrintShownMessage(*this); break;
     case cmd::ID_VIEW_CAPTION_BAR: m_pCaptionBar->show(); break;
     case cmd::ID_STATUSBAR_LINK: ui::WebPages().OpenUrl(product::kWebSiteUrl); break;
     case cmd::ID_NOTHING:
@@ -77,6 +85,7 @@ void CMainFrame::PrepareAndStartScan() {
     SendMessage(msg::WM_SELECT_OUTPUT_TAB, 0);
 
     const QStringList& files = app.m_selectedFiles;
+    recent::Add(files);
     if (files.isEmpty())
         m_strStatusText = QStringLiteral("No mailbox file was selected.");
     else if (files.size() == 1)
@@ -120,6 +129,18 @@ void CMainFrame::FreeMailboxes() {
     }
     m_mailboxes.clear();
     m_currentEntry = MailboxEntry{};
+}
+
+void CMainFrame::ShowExportMenu() {
+    QToolButton* button = m_pRibbon->Button(tallow::cmd::ID_EXPORT);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ExportMenu"));
+    using tallow::keep::ExportFormat;
+    menu.addAction(QStringLiteral("As .eml Files..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Eml); });
+    menu.addAction(QStringLiteral("As mbox File..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Mbox); });
+    menu.addAction(QStringLiteral("As CSV File..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Csv); });
+    menu.addAction(QStringLiteral("As PDF..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Pdf); });
+    menu.exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
 }
 
 void CMainFrame::OnStop() {
@@ -178,6 +199,7 @@ void CMainFrame::CloseSequence() {
     if (!ui::AskYesNo(this, QStringLiteral("Do you want to close the application?"),
                       ui::Icon::Question))
         return;
+    layout::Save(*this);
     ui::WebPages().OpenUrl(product::kProductPageUrl);
     FreeMailboxes();
     CTallowFenwickProjApp& app = TheApp();

@@ -6,6 +6,7 @@
 #include "app/WindowMessages.h"
 #include "views/HeaderViewer.h"
 #include "views/ListWorker.h"
+#include "views/MessageList.h"
 #include "views/OutputWnd.h"
 #include "views/PreviewWorker.h"
 #include "views/XHtmlTree.h"
@@ -43,6 +44,7 @@ qintptr CMainFrame::OnShowMailboxItems(quintptr, qintptr lParam) {
     CTallowFenwickProjApp& app = TheApp();
     app.m_bProcessRunning = 1;
     app.DeleteFolderContents(app.GetTempWorkFolder());
+    m_pPreviewedMailbox = nullptr;
     m_pHeaderViewer->Reset();
     m_strPreviewUrl = app.CreateBlankPreviewPage();
     SendMessage(WM_NAVIGATE_PREVIEW);
@@ -58,6 +60,9 @@ qintptr CMainFrame::OnShowMessagePreview(quintptr wParam) {
     }
     TheApp().m_bProcessRunning = 1;
     m_nPreviewItem = static_cast<int>(wParam);
+    m_pPreviewedMailbox = m_pCurrentMailbox;
+    if (m_pMessageList && m_nPreviewItem >= 0 && m_nPreviewItem < m_pMessageList->GetItemCount())
+        m_nPreviewedMessage = m_pMessageList->GetItemData(m_nPreviewItem);
     m_pHeaderViewer->Reset();
     StartPreviewWorker(*this);
     return 1;

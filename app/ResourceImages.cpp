@@ -17,7 +17,7 @@ namespace {
 
 const char* const kRibbonFiles[kRibbonImageCount] = {
     "00_open", "01_stop", "02_save", "03_load", "04_mailbox", "05_message",
-    "06_attachment", "07_search", "08_help", "09_about", "10_upgrade"};
+    "06_attachment", "07_search", "08_help", "09_about", "10_upgrade", "11_export", "12_print"};
 
 QPixmap RenderSvg(const QString& path, QSize size) {
     EnsureResources();

@@ -6,7 +6,7 @@
 
 namespace tallow::res {
 
-constexpr int kRibbonImageCount = 11;  // large 32x32 and small 16x16, same index
+constexpr int kRibbonImageCount = 13;  // large 32x32 and small 16x16, same index
 constexpr int kLargeSize = 32;
 constexpr int kSmallSize = 16;
 constexpr int kAppButtonSize = 42;

@@ -43,6 +43,9 @@ CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent) {
                                        "Save the loaded mailboxes to a snapshot file", 2},
                                       {cmd::ID_SNAPSHOT_LOAD, "Load Snapshot",
                                        "Load mailboxes from a snapshot file", 3}}));
+    panelLayout->addWidget(MakePanel(QStringLiteral("Messages"),
+                                     {{cmd::ID_EXPORT, "Export", "Export the selected messages (eml, mbox, CSV, PDF)", 11},
+                                      {cmd::ID_PRINT, "Print", "Print the shown message", 12}}));
     panelLayout->addWidget(MakePanel(QStringLiteral("About MBOX File Viewer"),
                                      {{cmd::ID_HELP, "Help", "Help for MBOX File Viewer", 8},
                                       {cmd::ID_ABOUT, "About", "About MBOX File Viewer", 9},

@@ -1,5 +1,6 @@
 #include "app/UiPrompts.h"
 
+#include "app/LastFolders.h"
 #include "app/ProductInfo.h"
 
 #include <QDesktopServices>
@@ -33,22 +34,47 @@ public:
         if (buttons == Buttons::YesNo) return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
         return Answer::Ok;
     }
+    // The file dialogs open in the folder they showed last (when the caller
+    // names none) and remember the folder of what was chosen.
     QStringList OpenFiles(QWidget* owner, const QString& caption, const QString& directory,
                           const QString& filter) override {
-        return QFileDialog::getOpenFileNames(owner, caption, directory, filter);
+        const QString dialog = QStringLiteral("open-files/") + caption;
+        const QStringList chosen =
+            QFileDialog::getOpenFileNames(owner, caption, StartIn(dialog, directory), filter);
+        if (!chosen.isEmpty()) lastfolder::Remember(dialog, chosen.first());
+        return chosen;
     }
     QString SaveFile(QWidget* owner, const QString& caption, const QString& suggestedPath,
                      const QString& filter) override {
-        return QFileDialog::getSaveFileName(owner, caption, suggestedPath, filter);
+        const QString dialog = QStringLiteral("save-file/") + caption;
+        const QString chosen =
+            QFileDialog::getSaveFileName(owner, caption, StartIn(dialog, suggestedPath), filter);
+        lastfolder::Remember(dialog, chosen);
+        return chosen;
     }
     QString OpenFile(QWidget* owner, const QString& caption, const QString& directory,
                      const QString& filter) override {
-        return QFileDialog::getOpenFileName(owner, caption, directory, filter);
+        const QString dialog = QStringLiteral("open-file/") + caption;
+        const QString chosen =
+            QFileDialog::getOpenFileName(owner, caption, StartIn(dialog, directory), filter);
+        lastfolder::Remember(dialog, chosen);
+        return chosen;
     }
     QString BrowseFolder(QWidget* owner, const QString& caption,
                          const QString& startFolder) override {
-        return QFileDialog::getExistingDirectory(owner, caption, startFolder);
+        const QString dialog = QStringLiteral("folder/") + caption;
+        const QString chosen =
+            QFileDialog::getExistingDirectory(owner, caption, StartIn(dialog, startFolder));
+        lastfolder::Remember(dialog, chosen, true);
+        return chosen;
     }
+
+private:
+    static QString StartIn(const QString& dialog, const QString& given) {
+        return given.isEmpty() ? lastfolder::Get(dialog) : given;
+    }
+
+public:
     bool OpenUrl(const QString& url) override { return QDesktopServices::openUrl(QUrl(url)); }
 };
 

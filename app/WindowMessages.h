@@ -40,5 +40,8 @@ constexpr int ID_HELP = 319;
 constexpr int ID_ABOUT = 320;
 constexpr int ID_PROGRESS = 324;
 constexpr int ID_UPGRADE = 332;
+// Commands this viewer adds: exporting and printing messages.
+constexpr int ID_EXPORT = 400;
+constexpr int ID_PRINT = 401;
 constexpr int ID_CUSTOMIZE = 126;
 }  // namespace tallow::cmd

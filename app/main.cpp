@@ -1,25 +1,51 @@
-// The viewer's entry point: the single-instance guard is taken before
-// anything else, then the application object starts.
+// The viewer's entry point: its own options are answered first (no window,
+// no display needed), then the single-instance guard is taken, then the
+// application object starts.
 #include "app/Application.h"
 #include "app/SingleInstance.h"
 #include "app/StartupClock.h"
+#include "app/ViewerCommandLine.h"
 
 #include <QApplication>
+#include <QFile>
 
+#include <cstdio>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     tallow::StartupClock::Start();
+    const tallow::ViewerCommandLine commandLine = tallow::ParseViewerCommandLine(argc, argv);
+    switch (commandLine.action) {
+    case tallow::ViewerCommandLine::Action::Help:
+        std::fputs(tallow::kViewerUsage, stdout);
+        return 0;
+    case tallow::ViewerCommandLine::Action::Version:
+        std::fputs(tallow::kViewerVersionLine, stdout);
+        return 0;
+    case tallow::ViewerCommandLine::Action::UsageError:
+        std::fprintf(stderr, "tallow-viewer: unknown option '%s'\n%s",
+                     commandLine.unknownOption.c_str(), tallow::kViewerUsage);
+        return 2;
+    case tallow::ViewerCommandLine::Action::Run:
+        break;
+    }
+
     tallow::SingleInstance instance(tallow::SingleInstance::DefaultLockPath());
 
     // The preview browser's sandbox cannot start as root; normal users keep it.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication qapp(argc, argv);
+    int qtArgc = commandLine.qtArgumentCount;
+    QApplication qapp(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tallow-viewer"));
+    QApplication::setDesktopFileName(QStringLiteral("example.tallowmere_mail.tallowviewer"));
+
+    QStringList mailboxPaths;
+    for (const std::string& path : commandLine.mailboxPaths)
+        mailboxPaths << QFile::decodeName(QByteArray::fromStdString(path));
 
     CTallowFenwickProjApp& app = TheApp();
     app.m_bAnotherInstanceRunning = instance.AnotherInstanceRunning();
-    if (!app.InitInstance(qapp.arguments().mid(1))) return 1;
+    if (!app.InitInstance(mailboxPaths)) return 1;
     return qapp.exec();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/Command.h"
+#include "cli/ItemArguments.h"
 #include "cli/JsonWriter.h"
 #include "cli/ScanSupport.h"
 #include "app/core/WorkFolder.h"
@@ -14,22 +15,6 @@
 namespace tallow::cli {
 
 namespace {
-
-// INDEX as an unsigned decimal number; false for anything else (signs,
-// blanks, hexadecimal, values past 64 bits).
-bool ParseIndex(const std::string& text, uint64_t& index)
-{
-    if (text.empty() || text.size() > 20) return false;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return false;
-        value = value * 10 + digit;
-    }
-    index = value;
-    return true;
-}
 
 void PrintUsageError(const std::string& reason)
 {

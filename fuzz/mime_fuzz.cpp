@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const CMimeBody* part : leaves) {
     if (part->ContentLength() > 0 && part->Content()[part->ContentLength()] != '\0') std::abort();
     (void)tallow::mime::BytesToDisplayText(part->ContentTypeName());
+    const tallow::mime::ParameterText name = part->AttachmentName();
+    (void)tallow::mime::FieldBytesToDisplayText(name.bytes, name.charset);
     (void)part->DispositionFilename();
     (void)part->MainType();
   }

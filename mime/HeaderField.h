@@ -9,6 +9,13 @@
 
 namespace tallow::mime {
 
+// A parameter's value as bytes, with the charset they are to be read in.
+struct ParameterText {
+  bool found = false;
+  std::string bytes;    // never holds a 0 byte
+  std::string charset;  // empty: no charset declared
+};
+
 class HeaderField {
  public:
   std::string name;     // without the colon; empty for a line without one
@@ -31,6 +38,21 @@ class HeaderField {
   // The parameter's value without its surrounding double quotes ("" when
   // missing). Backslash escapes are kept as written.
   std::string_view Parameter(std::string_view paramName) const;
+
+  // The parameter in its plain form, read in the field's charset, whenever
+  // that form is present (even empty). Otherwise its RFC 2231 forms:
+  // "name*=charset'language'value", or the sections "name*0", "name*0*",
+  // "name*1", ... joined in order from 0 up to the first missing number.
+  // Sections ending in "*" are percent-decoded; the charset comes from the
+  // first section when it is an extended one. Bytes from a decoded 0 on are
+  // dropped.
+  ParameterText DecodedParameter(std::string_view paramName) const;
+
+ private:
+  // Calls visit(nameStart, equalsSign, valueStart, valueStop) for each
+  // "; name=value" of the value in order, until visit returns true.
+  template <typename Visit>
+  void ForEachParameter(Visit visit) const;
 };
 
 }  // namespace tallow::mime

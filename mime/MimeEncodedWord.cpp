@@ -27,7 +27,30 @@ struct WordAt {
   bool closed = false;    // a "?=" was found
 };
 
-bool ParseWord(std::string_view in, size_t pos, WordAt& w) {
+// The first "?=" at or after a position. Words are parsed left to right, so
+// the positions asked for only grow: a "?=" found once answers every later
+// question up to it, and "none from here on" answers every later one. This
+// keeps a value of many unclosed words linear instead of searching to its
+// end once per word.
+class CloseFinder {
+ public:
+  explicit CloseFinder(std::string_view in) : m_in(in) {}
+
+  size_t From(size_t from) {
+    if (m_searchedFrom != kNone && from >= m_searchedFrom && (m_found == kNone || from <= m_found))
+      return m_found;
+    m_searchedFrom = from;
+    m_found = m_in.find("?=", from);
+    return m_found;
+  }
+
+ private:
+  std::string_view m_in;
+  size_t m_searchedFrom = kNone;
+  size_t m_found = kNone;
+};
+
+bool ParseWord(std::string_view in, size_t pos, CloseFinder& closes, WordAt& w) {
   // The charset's closing "?" must come before any 0 byte.
   size_t q = pos + 2;
   while (q < in.size() && in[q] != '?' && in[q] != '\0') ++q;
@@ -36,10 +59,23 @@ bool ParseWord(std::string_view in, size_t pos, WordAt& w) {
   w.charsetEnd = q;
   w.letter = AsciiLower(in[q + 1]);
   w.textBegin = q + 3;
-  const size_t close = in.find("?=", w.textBegin);
+  const size_t close = closes.From(w.textBegin);
   w.closed = close != kNone;
   w.textEnd = w.closed ? close : in.size();
   return true;
+}
+
+// Q text with every "_" read as a blank before the quoted-printable rules.
+int64_t DecodeQText(std::string_view text, char* out, int64_t capacity) {
+  CMimeCodeQP codec(false);
+  std::string blanks;
+  if (text.find('_') != std::string_view::npos) {
+    blanks.assign(text);
+    std::replace(blanks.begin(), blanks.end(), '_', ' ');
+    text = blanks;
+  }
+  codec.SetInput(text);
+  return codec.Decode(out, capacity);
 }
 
 }  // namespace
@@ -48,12 +84,13 @@ int64_t CMimeEncodedWord::Decode(char* out, int64_t capacity) {
   m_strCharset.clear();
   m_cEncoding = 0;
   const std::string_view in(m_pInput ? m_pInput : "", static_cast<size_t>(m_nInput));
+  CloseFinder closes(in);
   size_t pos = 0;
   int64_t written = 0;
   int64_t remaining = capacity;
   while (pos < in.size() && remaining > 0) {
     WordAt w;
-    const bool isWord = remaining > 2 && in.compare(pos, 2, "=?") == 0 && ParseWord(in, pos, w);
+    const bool isWord = remaining > 2 && in.compare(pos, 2, "=?") == 0 && ParseWord(in, pos, closes, w);
     if (isWord && m_strCharset.empty()) {
       // Set before the letter is looked at: an unknown letter still names the charset.
       m_strCharset.assign(in.substr(pos + 2, w.charsetEnd - pos - 2));
@@ -67,9 +104,7 @@ int64_t CMimeEncodedWord::Decode(char* out, int64_t capacity) {
         codec.SetInput(text);
         n = codec.Decode(out + written, remaining);
       } else {
-        CMimeCodeQP codec(false);
-        codec.SetInput(text);
-        n = codec.Decode(out + written, remaining);
+        n = DecodeQText(text, out + written, remaining);
       }
       written += n;
       remaining -= n;

@@ -45,6 +45,15 @@ std::string_view CMimeHeader::FieldParameter(std::string_view fieldName,
   return f ? f->Parameter(paramName) : std::string_view();
 }
 
+ParameterText CMimeHeader::AttachmentName() const {
+  const HeaderField* type = FindField("Content-Type");
+  ParameterText name = type ? type->DecodedParameter("name") : ParameterText{};
+  if (!name.bytes.empty()) return name;
+  const HeaderField* disposition = FindField("Content-Disposition");
+  ParameterText filename = disposition ? disposition->DecodedParameter("filename") : ParameterText{};
+  return filename.bytes.empty() ? name : filename;
+}
+
 int CMimeHeader::MediaTypeIndex() const {
   static constexpr std::string_view kTypes[] = {"text",        "image",     "audio",  "video",
                                                 "application", "multipart", "message"};

@@ -60,8 +60,13 @@ class CMimeHeader {
   }
   std::string_view Boundary() const { return FieldParameter("Content-Type", "boundary"); }
 
-  // A "name" on Content-Type or a "filename" on Content-Disposition.
-  bool IsAttachment() const { return !ContentTypeName().empty() || !DispositionFilename().empty(); }
+  // The part's attachment name: the Content-Type "name", else the
+  // Content-Disposition "filename", each in its plain or RFC 2231 form, with
+  // the charset to read it in. Empty bytes when the part has neither.
+  ParameterText AttachmentName() const;
+
+  // A part with an attachment name.
+  bool IsAttachment() const { return !AttachmentName().bytes.empty(); }
 
   // 0 text ... 6 message, 7 none: a prefix test of the Content-Type value
   // ("text" when there is none) ignoring case.

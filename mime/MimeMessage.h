@@ -13,7 +13,7 @@
 //   msg.CollectLeafParts(leaves);
 //   for (const CMimeBody* part : leaves)
 //     if (part->MediaTypeIndex() != kMediaText && part->IsAttachment())
-//       names += BytesToDisplayText(part->ContentTypeName());
+//       names += FieldBytesToDisplayText(part->AttachmentName().bytes, ...);
 //   part->ContentView();                // decoded content of a part
 //
 // Header and tree only (the message list): msg.LoadStructure(bytes, length)

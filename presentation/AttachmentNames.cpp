@@ -38,25 +38,47 @@ bool ReadWholeFile(const std::u16string& path, std::string& out) {
 
 }  // namespace
 
-std::u16string AttachmentNamesOf(std::string bytes) {
+namespace {
+
+// Calls visit(part, name) for each non-text leaf part with an attachment
+// name, in order, after the message is parsed with CR LF line ends.
+template <typename Visit>
+void ForEachAttachment(std::string& bytes, bool withContent, Visit visit) {
     if (!HasCrLfBeforeNul(bytes)) InsertCrBeforeBareLf(bytes);
 
     mime::CMimeMessage message;
-    message.LoadStructure(bytes.data(), bytes.size());
+    if (withContent) message.Load(bytes.data(), bytes.size());
+    else message.LoadStructure(bytes.data(), bytes.size());
     std::vector<const mime::CMimeBody*> leaves;
     message.CollectLeafParts(leaves);
-
-    std::u16string names;
     for (const mime::CMimeBody* part : leaves) {
         if (part->MediaTypeIndex() == mime::kMediaText) continue;
-        if (!part->IsAttachment()) continue;
-        names += mime::BytesToDisplayText(part->ContentTypeName());
-        names += u',';
+        const mime::ParameterText name = part->AttachmentName();
+        if (name.bytes.empty()) continue;  // not an attachment
+        visit(*part, mime::FieldBytesToDisplayText(name.bytes, name.charset));
     }
+}
+
+}  // namespace
+
+std::u16string AttachmentNamesOf(std::string bytes) {
+    std::u16string names;
+    ForEachAttachment(bytes, false, [&](const mime::CMimeBody&, const std::u16string& name) {
+        names += name;
+        names += u',';
+    });
     // Cut the final run of commas, from its first comma on.
     const size_t keep = names.find_last_not_of(u',');
     names.resize(keep == std::u16string::npos ? 0 : keep + 1);
     return names;
+}
+
+std::vector<AttachmentPart> AttachmentPartsOf(std::string bytes) {
+    std::vector<AttachmentPart> parts;
+    ForEachAttachment(bytes, true, [&](const mime::CMimeBody& part, const std::u16string& name) {
+        parts.push_back({name, std::string(part.ContentView())});
+    });
+    return parts;
 }
 
 const MailboxPreview& CollectAttachmentNames(MailboxFile& file, const std::u16string& mhtPath) {

@@ -9,11 +9,21 @@
 
 namespace tallow {
 
-// The comma-separated "name" parameters of the non-text leaf parts that are
-// attachments, from a message's bytes (line ends are made CR LF first when
-// the bytes hold none). A part that is an attachment only through its
-// Content-Disposition filename adds an empty name; trailing commas are cut.
+// The comma-separated attachment names (Content-Type "name", else
+// Content-Disposition "filename", read in their declared charsets) of the
+// non-text leaf parts that are attachments, from a message's bytes (line
+// ends are made CR LF first when the bytes hold none); trailing commas are
+// cut.
 std::u16string AttachmentNamesOf(std::string bytes);
+
+// The parts AttachmentNamesOf names, one per part (a name holding a comma
+// stays whole), with their decoded content (base64 and quoted-printable
+// undone).
+struct AttachmentPart {
+    std::u16string name;
+    std::string content;
+};
+std::vector<AttachmentPart> AttachmentPartsOf(std::string bytes);
 
 // Reads the ".mht" file at mhtPath and stores AttachmentNamesOf its bytes in
 // file.m_preview (emptied first; left empty when the file cannot be read).

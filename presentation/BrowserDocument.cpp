@@ -4,8 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "mime/DisplayText.h"
+#include "mime/MimeCodeBase64.h"
 #include "mime/MimeMessage.h"
 #include "presentation/LineEnds.h"
+#include "text/TextCodec.h"
 
 namespace tallow {
 namespace {
@@ -324,6 +327,62 @@ std::string BuildBrowserDocument(std::string_view mhtBytes) {
         }
     }
     doc.append("--").append(kBoundary).append("--\r\n");
+    return doc;
+}
+
+}  // namespace tallow
+
+namespace tallow {
+namespace {
+
+// The body part of a document built above: its charset and its content.
+struct BodyPart {
+    size_t begin = 0, end = 0;  // the part, from its boundary line to the next one
+    std::string charset;
+    std::string content;
+};
+
+bool FindBodyPart(std::string_view doc, BodyPart& body) {
+    const std::string boundaryLine = "--" + std::string(kBoundary) + "\r\n";
+    body.begin = doc.find(boundaryLine);
+    if (body.begin == std::string_view::npos) return false;
+    const size_t headerEnd = doc.find("\r\n\r\n", body.begin);
+    if (headerEnd == std::string_view::npos) return false;
+    const std::string_view header = doc.substr(body.begin, headerEnd - body.begin);
+    if (const size_t at = header.find("charset=\""); at != std::string_view::npos) {
+        const size_t close = header.find('"', at + 9);
+        body.charset.assign(header.substr(at + 9, close == std::string_view::npos ? 0 : close - at - 9));
+    }
+    const size_t next = doc.find("\r\n--" + std::string(kBoundary), headerEnd + 4);
+    if (next == std::string_view::npos) return false;
+    body.end = next + 2;
+    mime::CMimeCodeBase64 codec(false);
+    codec.SetInput(doc.substr(headerEnd + 4, next - headerEnd - 4));
+    body.content.resize(static_cast<size_t>(codec.DecodedLength()));
+    body.content.resize(static_cast<size_t>(codec.Decode(body.content.data(), static_cast<int64_t>(body.content.size()))));
+    return true;
+}
+
+}  // namespace
+
+std::string BuildPrintDocument(std::string_view mhtBytes, std::string_view headerHtml) {
+    std::string doc = BuildBrowserDocument(mhtBytes);
+    BodyPart body;
+    if (!FindBodyPart(doc, body)) return doc;
+    // Our header block is UTF-8, so the body becomes UTF-8 too.
+    std::string html = text::Utf16ToUtf8(mime::FieldBytesToDisplayText(body.content, body.charset));
+    size_t insertAt = 0;
+    for (size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
+        if (StartsWithNoCase(std::string_view(html).substr(at), "<body")) {
+            const size_t close = html.find('>', at);
+            if (close != std::string::npos) insertAt = close + 1;
+            break;
+        }
+    }
+    html.insert(insertAt, headerHtml);
+    std::string part;
+    AppendPart(part, "text/html", "utf-8", {}, kBodyLocation, html);
+    doc.replace(body.begin, body.end - body.begin, part);
     return doc;
 }
 

@@ -14,4 +14,9 @@ namespace tallow {
 
 std::string BuildBrowserDocument(std::string_view mhtBytes);
 
+// The same document with a block of UTF-8 HTML at the top of the body (the
+// message's header texts for printing); the body is converted to UTF-8 from
+// its charset.
+std::string BuildPrintDocument(std::string_view mhtBytes, std::string_view headerHtml);
+
 }  // namespace tallow

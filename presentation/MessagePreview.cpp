@@ -33,9 +33,8 @@ bool WriteWholeFile(const std::u16string& path, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
-// The message without the line break a Unix-mailbox message starts with:
-// LF drops one byte, CR two (with CR-only line ends that takes the "F" of
-// "From " too). The length never goes below 0.
+}  // namespace
+
 std::string ReadPreviewBytes(const MailboxFile& file, uint64_t index) {
     const std::vector<uint64_t>& offsets = file.m_offsets;
     if (offsets.size() < 2 || index >= offsets.size() - 1) return {};
@@ -50,8 +49,6 @@ std::string ReadPreviewBytes(const MailboxFile& file, uint64_t index) {
     if (end <= begin) return {};
     return file.ReadRange(begin + std::min(skip, end - begin), end);
 }
-
-}  // namespace
 
 PreviewResult RenderMessagePreview(MailboxFile& file, uint64_t index, bool bIsImm,
                                    std::u16string_view tempFolder) {

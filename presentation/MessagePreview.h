@@ -26,6 +26,12 @@ struct PreviewResult {
     std::vector<std::u16string> attachmentItems;
 };
 
+// The bytes the preview reads for message `index`: without the line break a
+// Unix-mailbox message starts with (LF drops one byte, CR two: with CR-only
+// line ends that takes the "F" of "From " too). Empty for an index outside
+// the table or a negative extent.
+std::string ReadPreviewBytes(const MailboxFile& file, uint64_t index);
+
 // Empties the work folder under tempFolder (empty: the system's), then writes
 // message `index` of `file` as "Tmp<hex>.mht" there: without the line break
 // it starts with, Unix-mailbox messages with HTML forced when no part names a

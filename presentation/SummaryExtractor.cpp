@@ -12,9 +12,10 @@
 namespace tallow {
 namespace {
 
+// A field's decoded value read in the charset its encoded words declare.
 std::u16string FieldText(const mime::CMimeHeader& header, std::string_view name) {
-    const std::string* value = header.FieldValue(name);
-    return value ? mime::BytesToDisplayText(*value) : std::u16string();
+    const mime::HeaderField* field = header.FindField(name);
+    return field ? mime::FieldBytesToDisplayText(field->value, field->charset) : std::u16string();
 }
 
 void FillFields(const mime::CMimeHeader& header, MessageSummary& summary) {

@@ -12,6 +12,7 @@ qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libqt6svg6
 libgl-dev libvulkan-dev libxkbcommon-dev
 xvfb xauth x11-utils
 adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
+dpkg-dev desktop-file-utils appstream shared-mime-info librsvg2-bin
 "
 
 missing=""

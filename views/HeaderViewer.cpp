@@ -64,6 +64,14 @@ CTallowStaticViewer::CTallowStaticViewer(QWidget* parent) : QWidget(parent) {
     m_pAttachments->setResizeMode(QListView::Adjust);
     m_pAttachments->setIconSize(QSize(16, 16));
     m_pAttachments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pAttachments->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pAttachments, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { emit attachmentActivated(m_pAttachments->row(item)); });
+    connect(m_pAttachments, &QListWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QListWidgetItem* item = m_pAttachments->itemAt(pos);
+        if (item) m_pAttachments->setCurrentItem(item);
+        emit attachmentMenuRequested(item ? m_pAttachments->row(item) : -1, m_pAttachments->viewport()->mapToGlobal(pos));
+    });
 
     m_pBrowser = new CTallowmereWebBrowser(this);
     m_pBrowser->setObjectName(QStringLiteral("PreviewBrowser"));

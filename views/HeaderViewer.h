@@ -34,6 +34,12 @@ public:
     CTallowmereWebBrowser* Browser() const { return m_pBrowser; }
     QStringList AttachmentNames() const;
 
+signals:
+    // A double click or Enter on a strip item: open it.
+    void attachmentActivated(int item);
+    // The context menu of the strip: item is -1 over empty space.
+    void attachmentMenuRequested(int item, const QPoint& globalPos);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,5 +1,8 @@
 #include "views/MessageList.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -61,6 +64,8 @@ CTallowmereTopListCtrl::CTallowmereTopListCtrl(QWidget* parent)
 
 void CTallowmereTopListCtrl::DeleteAllItems() {
     m_selectedRow = -1;
+    m_anchorRow = -1;
+    m_marked.clear();
     m_model->Clear();
     verticalScrollBar()->setValue(0);
 }
@@ -139,6 +144,68 @@ void CTallowmereTopListCtrl::EnsureLastVisible() { EnsureVisible(m_model->rowCou
 void CTallowmereTopListCtrl::SelectRow(int row) {
     if (row < -1 || row >= m_model->rowCount()) return;
     m_selectedRow = row;
+    m_anchorRow = row;
+    m_marked.clear();
+    viewport()->update();
+}
+
+bool CTallowmereTopListCtrl::IsRowSelected(int row) const {
+    if (row < 0) return false;
+    return row == m_selectedRow || (static_cast<size_t>(row) < m_marked.size() && m_marked[static_cast<size_t>(row)]);
+}
+
+std::vector<int> CTallowmereTopListCtrl::SelectedRows() const {
+    std::vector<int> rows;
+    const int count = m_model->rowCount();
+    for (int row = 0; row < count && static_cast<size_t>(row) < m_marked.size(); ++row)
+        if (m_marked[static_cast<size_t>(row)]) rows.push_back(row);
+    if (m_selectedRow >= 0 && m_selectedRow < count && !std::binary_search(rows.begin(), rows.end(), m_selectedRow))
+        rows.insert(std::upper_bound(rows.begin(), rows.end(), m_selectedRow), m_selectedRow);
+    return rows;
+}
+
+QString CTallowmereTopListCtrl::SelectedRowsAsText() const {
+    QString text;
+    for (int row : SelectedRows()) {
+        QStringList cells;
+        for (int column : {MessageListModel::ColTo, MessageListModel::ColFrom, MessageListModel::ColSubject,
+                           MessageListModel::ColDate}) {
+            QString cell = m_model->CellText(row, column);
+            cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            cell.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            cells << cell;
+        }
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+void CTallowmereTopListCtrl::SelectRange(int from, int to) {
+    const int count = m_model->rowCount();
+    if (count == 0) return;
+    from = std::clamp(from, 0, count - 1);
+    to = std::clamp(to, 0, count - 1);
+    m_marked.assign(static_cast<size_t>(count), false);
+    for (int row = std::min(from, to); row <= std::max(from, to); ++row) m_marked[static_cast<size_t>(row)] = true;
+    m_selectedRow = to;
+    viewport()->update();
+}
+
+void CTallowmereTopListCtrl::ToggleRow(int row) {
+    const int count = m_model->rowCount();
+    if (row < 0 || row >= count) return;
+    if (m_marked.size() < static_cast<size_t>(count)) m_marked.resize(static_cast<size_t>(count), false);
+    // The current row joins the marked ones, so that it can be unmarked like any other.
+    if (m_selectedRow >= 0 && m_selectedRow < count) m_marked[static_cast<size_t>(m_selectedRow)] = true;
+    m_marked[static_cast<size_t>(row)] = !m_marked[static_cast<size_t>(row)];
+    m_selectedRow = m_marked[static_cast<size_t>(row)] ? row : -1;
+    if (m_selectedRow < 0) {
+        const auto first = std::find(m_marked.begin(), m_marked.end(), true);
+        if (first != m_marked.end()) m_selectedRow = static_cast<int>(first - m_marked.begin());
+    }
+    m_anchorRow = row;
     viewport()->update();
 }
 
@@ -154,7 +221,7 @@ void CTallowmereTopListCtrl::paintEvent(QPaintEvent*) {
     const QFontMetrics fm = fontMetrics();
 
     for (int row = first, y = 0; row < rows && y < height; ++row, y += m_rowHeight) {
-        const bool selected = row == m_selectedRow;
+        const bool selected = IsRowSelected(row);
         if (selected) p.fillRect(QRect(0, y, right, m_rowHeight), pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
         p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
         for (int column = 0; column < MessageListModel::ColumnCount; ++column) {
@@ -207,7 +274,14 @@ void CTallowmereTopListCtrl::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const int row = RowAt(event->position().toPoint());
     if (row < 0) return;
-    SelectRow(row);  // the control selects the row first
+    if (event->button() == Qt::LeftButton && (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        // Extending the selection changes neither the preview nor the current message.
+        if (event->modifiers() & Qt::ShiftModifier) SelectRange(m_anchorRow < 0 ? row : m_anchorRow, row);
+        else ToggleRow(row);
+        return;
+    }
+    // A right click on a selected row keeps the selection for its context menu.
+    if (!(event->button() == Qt::RightButton && IsRowSelected(row))) SelectRow(row);  // the control selects the row first
     if (event->button() == Qt::LeftButton)
         emit previewRequested(row);
     else if (event->button() == Qt::RightButton)
@@ -226,6 +300,15 @@ void CTallowmereTopListCtrl::mouseMoveEvent(QMouseEvent* event) {
 
 void CTallowmereTopListCtrl::keyPressEvent(QKeyEvent* event) {
     const int rows = m_model->rowCount();
+    if (event->matches(QKeySequence::SelectAll)) {
+        if (rows > 0) SelectRange(0, rows - 1);
+        m_anchorRow = 0;
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        if (!SelectedRows().empty()) QApplication::clipboard()->setText(SelectedRowsAsText());
+        return;
+    }
     int row = m_selectedRow;
     switch (event->key()) {
     case Qt::Key_Up: row = std::max(0, row - 1); break;
@@ -237,10 +320,22 @@ void CTallowmereTopListCtrl::keyPressEvent(QKeyEvent* event) {
     default: QAbstractScrollArea::keyPressEvent(event); return;
     }
     if (rows > 0) {
-        SelectRow(row);
+        if (event->modifiers() & Qt::ShiftModifier) {
+            SelectRange(m_anchorRow < 0 ? std::max(row, 0) : m_anchorRow, row);
+        } else {
+            SelectRow(row);
+        }
         EnsureVisible(row);
     }
     emit rowNotified(kKeyNotify, m_selectedRow);
+}
+
+void CTallowmereTopListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (m_model->rowCount() == 0) return;
+    // Viewport events arrive in viewport coordinates.
+    if (event->reason() == QContextMenuEvent::Mouse && RowAt(event->pos()) < 0) return;
+    emit contextMenuRequested(event->globalPos());
 }
 
 void CTallowmereTopListCtrl::keyReleaseEvent(QKeyEvent* event) {

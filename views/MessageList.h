@@ -37,9 +37,17 @@ public:
     void setColumnWidth(int column, int width);
     int RowHeight() const { return m_rowHeight; }
 
-    // The selected row, -1 when none.
+    // The current row (the one last clicked or moved to), -1 when none.
     int SelectedRow() const { return m_selectedRow; }
+    // Makes the row the only selected and current one.
     void SelectRow(int row);
+    // Every selected row in order: Ctrl+click adds or removes a row,
+    // Shift+click and Shift+arrows select a range, Ctrl+A all rows.
+    std::vector<int> SelectedRows() const;
+    bool IsRowSelected(int row) const;
+    // The selected rows as tab-separated text, one line per row (To, From,
+    // Subject, Date), as Ctrl+C puts them on the clipboard.
+    QString SelectedRowsAsText() const;
     // The row under a point of the viewport, -1 over empty space.
     int RowAt(const QPoint& viewportPos) const;
     // A cell's rectangle in viewport coordinates (empty when the row is out of sight).
@@ -54,6 +62,8 @@ signals:
     void previewRequested(int row);
     // Right click on a row, or a key press: the parent is told, and does nothing with it.
     void rowNotified(int message, int row);
+    // The context menu key or a right click over the rows (global position).
+    void contextMenuRequested(const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,14 +75,19 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void UpdateGeometries();
     int FirstVisibleRow() const;
     int FullyVisibleRows() const;
+    void SelectRange(int from, int to);
+    void ToggleRow(int row);
 
     MessageListModel* m_model;
     QHeaderView* m_header;
     int m_rowHeight = 18;
     int m_selectedRow = -1;
+    int m_anchorRow = -1;              // where Shift ranges start
+    std::vector<bool> m_marked;        // rows selected besides the current one
 };

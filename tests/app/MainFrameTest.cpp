@@ -69,14 +69,17 @@ private slots:
         CRibbonBar* ribbon = f.frame->RibbonBar();
         QCOMPARE(ribbon->Categories()->tabText(0), QStringLiteral("MBOX File Viewer"));
         QCOMPARE(ribbon->PanelNames(),
-                 QStringList({QStringLiteral("MBOX File Viewer"), QStringLiteral("About MBOX File Viewer")}));
+                 QStringList({QStringLiteral("MBOX File Viewer"), QStringLiteral("Messages"),
+                              QStringLiteral("About MBOX File Viewer")}));
         struct Row { int id; const char* panel; const char* label; const char* tip; };
         const Row rows[] = {
-            {313, "MBOX File Viewer", "Open", "Open Mbox file"},
+            {313, "MBOX File Viewer", "Open", "Open Mbox file (Ctrl+O)"},
             {314, "MBOX File Viewer", "Stop", "Stop running process"},
             {318, "MBOX File Viewer", "Save Snapshot", nullptr},
             {317, "MBOX File Viewer", "Load Snapshot", nullptr},
-            {319, "About MBOX File Viewer", "Help", "Help for MBOX File Viewer"},
+            {400, "Messages", "Export", nullptr},
+            {401, "Messages", "Print", "Print the shown message"},
+            {319, "About MBOX File Viewer", "Help", "Help for MBOX File Viewer (F1)"},
             {320, "About MBOX File Viewer", "About", "About MBOX File Viewer"},
             {332, "About MBOX File Viewer", "Upgrade", "Upgrade Software"},
         };

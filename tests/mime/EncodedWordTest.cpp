@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "mime/DisplayText.h"
+#include "mime/MimeCodeQP.h"
 #include "mime/MimeEncodedWord.h"
 
 namespace tallow::mime {
@@ -18,7 +20,9 @@ TEST(EncodedWordDecode, Table) {
   const WordCase cases[] = {
       {"=?UTF-8?B?SGVsbG8=?=", "Hello", "UTF-8"},
       {"=?iso-8859-1?q?caf=E9?=", "caf\xE9", "iso-8859-1"},
-      {"=?x?Q?a_b?=", "a_b", "x"},
+      {"=?x?Q?a_b?=", "a b", "x"},                     // "_" in Q text is a blank
+      {"=?x?q?a=5Fb_c?=", "a_b c", "x"},               // ... "=5F" stays an underscore
+      {"=?x?B?YV9i?=", "a_b", "x"},                    // B text decodes "_" as it is
       {"=?a?B?SGk=?= \r\n =?a?B?IQ==?=", "Hi!", "a"},  // folding between words dropped
       {"=?a?B?SGk=?=\t=?b?B?IQ==?=", "Hi!", "a"},      // first word's charset wins
       {"Re: =?a?Q?x?=", "Re: x", "a"},
@@ -65,6 +69,55 @@ TEST(EncodedWordDecode, CapacityBoundsTheOutput) {
     const int64_t n = word.Decode(out, c.capacity);
     EXPECT_EQ(std::string(out, static_cast<size_t>(n)), c.out) << c.capacity;
     EXPECT_EQ(word.EncodingLetter(), c.letter) << c.capacity;
+  }
+}
+
+// Unclosed words of an unknown letter: each used to search to the end of
+// the value for its "?=". Processor time must about double with the size,
+// not quadruple.
+TEST(EncodedWordDecode, UnclosedWordsAreLinear) {
+  const auto cpuSecondsFor = [](size_t words) {
+    std::string value;
+    for (size_t i = 0; i < words; ++i) value += "=?x?z? ";
+    const std::clock_t start = std::clock();
+    for (int repeat = 0; repeat < 4; ++repeat) EXPECT_EQ(DecodeEncodedWords(value).size(), value.size());
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  };
+  const double small = cpuSecondsFor(150000), large = cpuSecondsFor(300000);
+  EXPECT_LT(large, 2.5 * small + 0.05) << small << " s, then " << large << " s";
+}
+
+TEST(EncodedWordDecode, QuotedPrintableBodiesKeepUnderscores) {
+  CMimeCodeQP codec(false);
+  codec.SetInput("a_b=5F");
+  char out[8] = {};
+  EXPECT_EQ(std::string(out, static_cast<size_t>(codec.Decode(out, sizeof out))), "a_b_");
+}
+
+TEST(FieldBytesToDisplayText, DeclaredCharsetTable) {
+  struct Case {
+    const char* field;  // a Subject value as written
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"=?utf-8?Q?Winter_Sale_=E2=80=93_50=25_off?=", u"Winter Sale \u2013 50% off"},
+      {"=?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=", u"\u30C6\u30B9\u30C8"},
+      {"=?koi8-r?B?8NLJ18XU?=", u"\u041F\u0440\u0438\u0432\u0435\u0442"},
+      {"=?iso-8859-1?Q?=93q=94?=", u"\u201Cq\u201D"},          // Latin-1 labels read as Windows-1252
+      {"=?US-ASCII?Q?=80?=", u"\u20AC"},
+      {"=?Latin1*en?Q?caf=E9?=", u"caf\u00E9"},                 // "*language" dropped, case ignored
+      {"=?utf-8*en?Q?caf=C3=A9?=", u"caf\u00E9"},
+      {"=?zz-nope?Q?caf=C3=A9?=", u"caf\u00E9"},                // unknown label: the byte rule
+      {"=?utf-8?Q?caf=E9?=", u"caf\u00E9"},                     // invalid in the charset: the byte rule
+      {"=?utf-8?Q?=E2=80?=", u"\uFFFD"},                        // incomplete at the end: the byte rule
+      {"=?utf-8//TRANSLIT?Q?caf=C3=A9?=", u"caf\u00E9"},        // iconv options are no charset
+      {"=?utf-8?Q?ab=00=C3=A9?=", u"ab"},                        // up to the first 0 byte
+      {"caf\xC3\xA9 plain", u"caf\u00E9 plain"},                // no encoded word: the byte rule
+  };
+  for (const Case& c : cases) {
+    std::string charset;
+    const std::string bytes = DecodeEncodedWords(c.field, &charset);
+    EXPECT_EQ(FieldBytesToDisplayText(bytes, charset), c.text) << c.field;
   }
 }
 

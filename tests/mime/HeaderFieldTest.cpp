@@ -121,6 +121,51 @@ TEST(HeaderParameters, Table) {
   }
 }
 
+TEST(HeaderParameters, ExtendedForms) {
+  struct Case {
+    const char* contentType;
+    bool found;
+    std::string bytes;
+    const char* charset;
+  };
+  const Case cases[] = {
+      {"a/b; name*=UTF-8''R%C3%A9sum%C3%A9.docx", true, "R\xC3\xA9sum\xC3\xA9.docx", "UTF-8"},
+      {"a/b; name*0*=utf-8''%C3%A9t; name*1=\"e report\"; name*2*=.pdf", true, "\xC3\xA9te report.pdf", "utf-8"},
+      {"a/b; name*1=b; name*0=a", true, "ab", ""},                       // sections out of order
+      {"a/b; name*0=a; name*2=c", true, "a", ""},                        // a gap ends them
+      {"a/b; name*1=b", false, "", ""},                                  // no section 0
+      {"a/b; name*0=a; name*0=z; name*1=b", true, "ab", ""},             // the first of a number counts
+      {"a/b; name*01=x; name*0=a", true, "a", ""},                       // leading zeros are no number
+      {"a/b; name*=x''plain; name=\"p\"", true, "p", ""},                // the plain form wins ...
+      {"a/b; name=\"\"; name*=x''ext", true, "", ""},                     // ... even empty
+      {"a/b; NAME*=utf-8'en'%41%4a%4", true, "AJ%4", "utf-8"},           // case ignored; bad escapes stay
+      {"a/b; name*=%41%zz", true, "A%zz", ""},                           // no apostrophes: all text
+      {"a/b; name*=\"utf-8''a%20b\"", true, "a b", "utf-8"},             // quoted
+      {"a/b; name*0=\"''%41\"", true, "''%41", ""},                      // unencoded section 0: literal
+      {"a/b; name*=utf-8''a%00b", true, "a", "utf-8"},                   // a decoded 0 ends it
+      {"a/b; names*=x''y", false, "", ""},
+      {"a/b; name*x=y", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    CMimeHeader h;
+    const std::string text = std::string("Content-Type: ") + c.contentType + "\r\n\r\n";
+    h.Load(text.data(), text.size());
+    const ParameterText p = h.FindField("Content-Type")->DecodedParameter("name");
+    EXPECT_EQ(p.found, c.found) << c.contentType;
+    EXPECT_EQ(p.bytes, c.bytes) << c.contentType;
+    EXPECT_EQ(p.charset, c.charset) << c.contentType;
+  }
+}
+
+TEST(HeaderParameters, PlainNameTakesTheEncodedWordCharset) {
+  CMimeHeader h;
+  const std::string text = "Content-Type: a/b; name=\"=?koi8-r?B?8NLJ18XU?=\"\r\n\r\n";
+  h.Load(text.data(), text.size());
+  const ParameterText p = h.AttachmentName();
+  EXPECT_EQ(p.bytes, "\xF0\xD2\xC9\xD7\xC5\xD4");
+  EXPECT_EQ(p.charset, "koi8-r");
+}
+
 TEST(HeaderParameters, AttachmentAccessors) {
   CMimeHeader h;
   const std::string text =

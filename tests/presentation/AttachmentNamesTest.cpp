@@ -39,13 +39,33 @@ INSTANTIATE_TEST_SUITE_P(
                   u"a.pdf,b.doc"},
         // Text parts are skipped even with a name.
         NamesCase{"TextAttachmentSkipped", Mixed({"Content-Type: text/plain; name=notes.txt"}), u""},
-        // A filename alone makes an attachment with an empty name; trailing
-        // commas are cut, inner empty names stay.
+        // A filename names the part when Content-Type has no name.
         NamesCase{"DispositionOnly",
                   Mixed({"Content-Type: image/png\r\nContent-Disposition: attachment; filename=x.png",
                          "Content-Type: image/gif; name=y.gif",
                          "Content-Type: image/png\r\nContent-Disposition: attachment; filename=z.png"}),
-                  u",y.gif"},
+                  u"x.png,y.gif,z.png"},
+        NamesCase{"NameBeforeFilename",
+                  Mixed({"Content-Type: image/png; name=n.png\r\nContent-Disposition: attachment; filename=f.png",
+                         "Content-Type: image/png; name=\"\"\r\nContent-Disposition: attachment; filename=g.png"}),
+                  u"n.png,g.png"},
+        // RFC 2231 forms, each read in its own charset; the plain form wins.
+        NamesCase{"ExtendedFilename",
+                  Mixed({"Content-Type: application/msword\r\n"
+                         "Content-Disposition: attachment; filename*=UTF-8''R%C3%A9sum%C3%A9.docx"}),
+                  u"R\u00E9sum\u00E9.docx"},
+        NamesCase{"ExtendedSectionsInLatin1",
+                  Mixed({"Content-Type: application/pdf; name*1=\" b\"; name*0*=iso-8859-1'fr'%E9t%E9"}),
+                  u"\u00E9t\u00E9 b"},
+        NamesCase{"EncodedWordNameInKoi8",
+                  Mixed({"Content-Type: application/pdf; name=\"=?koi8-r?B?8NLJ18XU?=.pdf\""}),
+                  u"\u041F\u0440\u0438\u0432\u0435\u0442.pdf"},
+        // An empty RFC 2231 name is no attachment.
+        NamesCase{"EmptyExtendedName", Mixed({"Content-Type: image/png; name*=utf-8''"}), u""},
+        // Trailing commas are cut, inner empty names stay.
+        NamesCase{"EmptyPieces", Mixed({"Content-Type: image/gif; name=\",\"", "Content-Type: image/gif; name=y.gif",
+                                        "Content-Type: image/gif; name=\",\""}),
+                  u",,y.gif"},
         NamesCase{"CommaInName", Mixed({"Content-Type: image/gif; name=\"a,b.gif\""}), u"a,b.gif"},
         NamesCase{"Utf8Name", Mixed({"Content-Type: image/gif; name=\"=?UTF-8?B?w6kuZ2lm?=\""}), u"\u00E9.gif"},
         // Bare LF files are given CR LF before parsing.

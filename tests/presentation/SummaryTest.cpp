@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {u"", u"", u"\u00E9\u00E9", u"", 0}},
         // Latin-1 bytes are read in Windows-1252; "_" stays "_" in Q words.
         SummaryCase{"Latin1QWord", "Subject: =?iso-8859-1?q?caf=E9_au_lait?=\r\n\r\n",
-                    {u"", u"", u"caf\u00E9_au_lait", u"", 0}},
+                    {u"", u"", u"caf\u00E9 au lait", u"", 0}},
         // The date is the field's text, not reformatted.
         SummaryCase{"DateVerbatim", "Date: yesterday-ish\r\n\r\n", {u"", u"", u"", u"yesterday-ish", 0}},
         // Bare CR line ends get LFs from the second pass and parse.

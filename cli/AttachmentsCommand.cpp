@@ -1,0 +1,84 @@
+// tallow-mbox attachments --out DIR PATH [ITEM...]: every attachment of the
+// messages, decoded, under safe names that never replace a file.
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cli/Command.h"
+#include "cli/ItemArguments.h"
+#include "cli/JsonWriter.h"
+#include "cli/ScanSupport.h"
+#include "export/AttachmentExport.h"
+#include "export/OutputFile.h"
+#include "export/SafeFileName.h"
+#include "scan/PathText.h"
+#include "text/TextCodec.h"
+
+namespace tallow::cli {
+
+namespace {
+
+struct AttachmentsOptions {
+    std::string out;
+    std::string path;
+    std::vector<std::string> items;
+};
+
+CommandRunner SetUpAttachmentsCommand(CLI::App& app, const GlobalOptions& options)
+{
+    CLI::App* command = app.add_subcommand("attachments", "Save the attachments of messages into a folder");
+    auto o = std::make_shared<AttachmentsOptions>();
+    command->add_option("--out", o->out, "Folder to write into (created if missing)")->required();
+    command->add_option("PATH", o->path, "Mailbox file")->required();
+    command->add_option("ITEM", o->items, "Message indexes (default: all)");
+    return [o, &options]() {
+        MailboxEntry entry;
+        if (!ScanArgument(o->path, options.progress, entry)) return kExitInputFailed;
+        std::vector<uint64_t> items;
+        std::string error;
+        if (!ParseItems(o->items, MessageCount(entry.pFile->m_offsets), items, error)) {
+            std::fprintf(stderr, "tallow-mbox: %s\n", error.c_str());
+            std::fprintf(stderr, "usage: tallow-mbox attachments --out DIR PATH [ITEM...]\n");
+            return kExitUsage;
+        }
+        if (!exporting::MakeFolders(o->out, error)) {
+            PrintFileError(o->out, error);
+            return kExitInputFailed;
+        }
+        int status = kExitOk;
+        for (const uint64_t item : items) {
+            std::vector<exporting::SavedAttachment> saved;
+            try {
+                saved = exporting::SaveMessageAttachments(entry, item, o->out);
+            } catch (const std::bad_alloc&) {
+                PrintFileError(o->path, "message " + std::to_string(item) + " is too large to be held in memory");
+                status = kExitInputFailed;
+                continue;
+            }
+            for (const exporting::SavedAttachment& a : saved) {
+                if (a.file.empty()) {
+                    PrintFileError(o->path, "message " + std::to_string(item) + ", attachment \"" +
+                                                exporting::SafeFileName(a.name) + "\": " + a.error);
+                    status = kExitInputFailed;
+                    continue;
+                }
+                JsonLine line;
+                line.Add("path", PathFromArgument(o->path))
+                    .Add("item", item)
+                    .Add("name", a.name)
+                    .Add("file", PathFromArgument(a.file))
+                    .Add("bytes", a.bytes);
+                line.WriteTo(stdout);
+            }
+        }
+        std::fflush(stdout);
+        return status;
+    };
+}
+
+const CommandRegistration kRegistration{70, &SetUpAttachmentsCommand};
+
+}  // namespace
+
+}  // namespace tallow::cli

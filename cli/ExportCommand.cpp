@@ -1,0 +1,135 @@
+// tallow-mbox export --format eml|mbox|csv --out OUT PATH [ITEM...]: the
+// messages as .eml files, one mboxrd file, or the list's rows as CSV.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cli/Command.h"
+#include "cli/ItemArguments.h"
+#include "cli/JsonWriter.h"
+#include "cli/ScanSupport.h"
+#include "export/CsvWriter.h"
+#include "export/MboxrdWriter.h"
+#include "export/MessageExport.h"
+#include "export/OutputFile.h"
+#include "presentation/MessageRow.h"
+#include "scan/PathText.h"
+#include "text/TextCodec.h"
+
+namespace tallow::cli {
+
+namespace {
+
+using exporting::OutputFile;
+
+struct ExportOptions {
+    std::string format;
+    std::string out;
+    std::string path;
+    std::vector<std::string> items;
+};
+
+void PrintExported(const std::string& path, uint64_t item, const std::string& out)
+{
+    JsonLine line;
+    line.Add("path", PathFromArgument(path)).Add("item", item).Add("out", PathFromArgument(out));
+    line.WriteTo(stdout);
+}
+
+// One .eml file per message in the folder OUT; an existing file stops the run.
+int ExportEml(const ExportOptions& o, const MailboxEntry& entry, const std::vector<uint64_t>& items)
+{
+    std::string error;
+    if (!exporting::MakeFolders(o.out, error)) {
+        PrintFileError(o.out, error);
+        return kExitInputFailed;
+    }
+    const std::string folder = o.out.back() == '/' ? o.out : o.out + "/";
+    for (const uint64_t item : items) {
+        const std::string target = folder + std::to_string(item) + ".eml";
+        const exporting::ExportMessage message = exporting::ReadExportMessage(*entry.pFile, item);
+        OutputFile file;
+        if (!file.Create(target)) {
+            PrintFileError(target, errno == EEXIST ? "exists already; nothing was overwritten" : file.ErrorText());
+            return kExitInputFailed;
+        }
+        if (!file.Write(message.bytes) || !file.Close()) {
+            PrintFileError(target, file.ErrorText());
+            return kExitInputFailed;
+        }
+        PrintExported(o.path, item, target);
+    }
+    return kExitOk;
+}
+
+// One file OUT: mboxrd messages or CSV rows, written as they are made.
+int ExportToOneFile(const ExportOptions& o, MailboxEntry& entry, const std::vector<uint64_t>& items)
+{
+    OutputFile file;
+    if (!file.Create(o.out)) {
+        PrintFileError(o.out, errno == EEXIST ? "exists already; nothing was overwritten" : file.ErrorText());
+        return kExitInputFailed;
+    }
+    const bool csv = o.format == "csv";
+    if (csv) file.Write(exporting::CsvHeaderRow());
+    MessageLister lister;
+    std::string piece;
+    for (const uint64_t item : items) {
+        piece.clear();
+        if (csv) {
+            piece = exporting::CsvRow(lister.Row(*entry.pFile, item, entry.bIsImm), entry.pFile->m_offsets[item]);
+        } else {
+            const exporting::ExportMessage message = exporting::ReadExportMessage(*entry.pFile, item);
+            exporting::AppendMboxrdMessage(piece, message.bytes, message.hadFromLine, message.fromLineRest);
+        }
+        if (!file.Write(piece)) break;
+        PrintExported(o.path, item, o.out);
+    }
+    if (!file.Close()) {
+        PrintFileError(o.out, file.ErrorText());
+        return kExitInputFailed;
+    }
+    return kExitOk;
+}
+
+CommandRunner SetUpExportCommand(CLI::App& app, const GlobalOptions& options)
+{
+    CLI::App* command = app.add_subcommand("export", "Export messages as .eml files, one mbox file or CSV rows");
+    auto o = std::make_shared<ExportOptions>();
+    command->add_option("--format", o->format, "eml (a file per message), mbox (mboxrd) or csv")
+        ->required()
+        ->check(CLI::IsMember({"eml", "mbox", "csv"}));
+    command->add_option("--out", o->out, "Folder (eml) or file (mbox, csv) to create; nothing is overwritten")
+        ->required();
+    command->add_option("PATH", o->path, "Mailbox file")->required();
+    command->add_option("ITEM", o->items, "Message indexes (default: all)");
+    return [o, &options]() {
+        MailboxEntry entry;
+        if (!ScanArgument(o->path, options.progress, entry)) return kExitInputFailed;
+        std::vector<uint64_t> items;
+        std::string error;
+        if (!ParseItems(o->items, MessageCount(entry.pFile->m_offsets), items, error)) {
+            std::fprintf(stderr, "tallow-mbox: %s\n", error.c_str());
+            std::fprintf(stderr, "usage: tallow-mbox export --format eml|mbox|csv --out OUT PATH [ITEM...]\n");
+            return kExitUsage;
+        }
+        int status = kExitOk;
+        try {
+            status = o->format == "eml" ? ExportEml(*o, entry, items) : ExportToOneFile(*o, entry, items);
+        } catch (const std::bad_alloc&) {
+            PrintFileError(o->path, "a message is too large to be held in memory");
+            status = kExitInputFailed;
+        }
+        std::fflush(stdout);
+        return status;
+    };
+}
+
+const CommandRegistration kRegistration{60, &SetUpExportCommand};
+
+}  // namespace
+
+}  // namespace tallow::cli
