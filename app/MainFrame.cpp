@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <new>
 #include <thread>
 #include <unistd.h>
 
@@ -180,7 +181,16 @@ void CMainFrame::RunOnUiThread(const std::function<void()>& fn) {
 void CMainFrame::StartWorker(std::function<void()> body, std::function<void()> then) {
     m_bWorkerAlive = true;
     std::thread([this, body = std::move(body), then = std::move(then)] {
-        body();
+        try {
+            body();
+        } catch (const std::bad_alloc&) {
+            // What the worker held is freed by now: say so and end the operation.
+            RunOnUiThread([this] {
+                ShowProgress(false);
+                m_strOutputLine = QStringLiteral("Not enough memory: the operation stopped.");
+                SendMessage(tallow::msg::WM_ADD_OUTPUT_LINE, 0, 0);
+            });
+        }
         // The worker has let go of everything: now new operations may start.
         QMetaObject::invokeMethod(
             this,

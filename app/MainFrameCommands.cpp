@@ -121,6 +121,7 @@ void CMainFrame::ClearForNewScan() {
 }
 
 void CMainFrame::FreeMailboxes() {
+    if (m_pMessageList) m_pMessageList->Model()->ForgetKeptRows();  // their mailboxes go now
     for (MailboxEntry& entry : m_mailboxes) {
         m_pCurrentMailbox = entry.pFile.get();
         entry.pFile.reset();

@@ -98,6 +98,7 @@ void OnSnapshotLoad(CMainFrame& frame) {
     frame.SendMessage(WM_SELECT_OUTPUT_TAB, 0, 0);
 
     frame.m_pCurrentMailbox = nullptr;
+    if (frame.m_pMessageList) frame.m_pMessageList->Model()->ForgetKeptRows();
     frame.m_mailboxes.clear();
 
     tallow::snapshot::SnapshotLoadResult loaded = tallow::snapshot::LoadSnapshot(path.toStdU16String());

@@ -42,4 +42,13 @@ with Viewer(binary, args=[mbox]) as v:
     print("status:", v.ok("status"))
     v.ok("screenshot %s main" % os.path.join(os.environ.get("TMPDIR", "/tmp"), "viewer-list-large.png"))
     print("gaps over 50 ms [at ms, gap ms]:", v.ok("ui-stalls"))
+    # A second click on the listed mailbox shows its kept rows.
+    v.ok("ui-stall-reset")
+    t0 = time.monotonic()
+    v.ok("tree-click " + node)
+    while v.ok("busy") != "0":
+        time.sleep(0.005)
+    again_s = time.monotonic() - t0
+    print("second click %.0f ms, rows %d, worst UI gap %s ms, status: %s"
+          % (again_s * 1000, v.json("list-rows 1")["count"], v.ok("ui-stall-max"), v.ok("status")), flush=True)
     v.kill()

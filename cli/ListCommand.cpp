@@ -5,7 +5,7 @@
 #include "cli/Command.h"
 #include "cli/JsonWriter.h"
 #include "cli/ScanSupport.h"
-#include "presentation/MessageRow.h"
+#include "presentation/ParallelLister.h"
 #include "scan/PathText.h"
 
 namespace tallow::cli {
@@ -16,26 +16,42 @@ CommandRunner SetUpListCommand(CLI::App& app, const GlobalOptions& options)
 {
     CLI::App* list = app.add_subcommand("list", "Scan a mailbox and print one row per message");
     auto path = std::make_shared<std::string>();
+    auto jobs = std::make_shared<unsigned>(0);
     list->add_option("PATH", *path, "Mailbox file")->required();
-    return [path, &options]() {
+    list->add_option("--jobs", *jobs,
+                     "Threads that read and summarise messages (default: one per core, at most 16); "
+                     "rows are printed in message order whatever the number")
+        ->check(CLI::PositiveNumber);
+    return [path, jobs, &options]() {
         MailboxEntry entry;
         if (!ScanArgument(*path, options.progress, entry)) return kExitInputFailed;
-        MailboxFile& file = *entry.pFile;
-        const uint64_t count = MessageCount(file.m_offsets);
-        MessageLister lister;
-        for (uint64_t i = 0; i < count; ++i) {
-            const MessageRow row = lister.Row(file, i, entry.bIsImm);
-            JsonLine line;
-            line.Add("item", row.item)
-                .Add("to", row.summary.To)
-                .Add("from", row.summary.From)
-                .Add("subject", row.summary.Subject)
-                .Add("date", row.summary.Date)
-                .Add("attachments", row.summary.hasAttachments != 0);
-            line.WriteTo(stdout);
+        int status = kExitOk;
+        ListingCallbacks callbacks;
+        callbacks.deliver = [&](std::vector<MessageRow>& rows) {
+            for (const MessageRow& row : rows) {
+                if (row.outOfMemory) {
+                    // The message gets no row, as in the viewer; the others still do.
+                    PrintFileError(*path, "message " + std::to_string(row.item) + " is too large to read into memory");
+                    status = kExitInputFailed;
+                    continue;
+                }
+                JsonLine line;
+                line.Add("item", row.item)
+                    .Add("to", row.summary.To)
+                    .Add("from", row.summary.From)
+                    .Add("subject", row.summary.Subject)
+                    .Add("date", row.summary.Date)
+                    .Add("attachments", row.summary.hasAttachments != 0);
+                line.WriteTo(stdout);
+            }
+            return true;
+        };
+        if (ListMessagesInOrder(*entry.pFile, entry.bIsImm, *jobs, callbacks) == ListingEnd::OutOfMemory) {
+            PrintFileError(*path, "out of memory: the listing stopped");
+            status = kExitInputFailed;
         }
         std::fflush(stdout);
-        return kExitOk;
+        return status;
     };
 }
 

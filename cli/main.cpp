@@ -11,6 +11,7 @@
 // standard error as one line each, naming the file and the reason.
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "cli/Command.h"
@@ -84,8 +85,16 @@ int main(int argc, char** argv)
     }
 
     for (auto& [sub, runner] : commands) {
-        if (sub->parsed())
+        if (!sub->parsed())
+            continue;
+        try {
             return runner();
+        } catch (const std::bad_alloc&) {
+            // Whatever a command was holding, an error line beats an abort.
+            std::fflush(stdout);
+            std::fprintf(stderr, "tallow-mbox: out of memory\n");
+            return kExitInputFailed;
+        }
     }
     return kExitUsage;
 }

@@ -7,6 +7,17 @@
 #endif
 
 namespace tallow {
+namespace {
+
+// Without a popcount instruction in the target, the builtin is a library call.
+inline size_t BitCount16(unsigned x) {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return (x + (x >> 8)) & 0x1Fu;
+}
+
+}  // namespace
 
 bool HasCrLfBeforeNul(std::string_view bytes) {
     // Mailboxes are mostly bare LF: one memchr pass for CR finds no pair
@@ -18,6 +29,73 @@ bool HasCrLfBeforeNul(std::string_view bytes) {
         if (p + 1 < end && p[1] == '\n') return std::memchr(data, '\0', p - data) == nullptr;
     }
     return false;
+}
+
+size_t CountBareLf(std::string_view bytes, bool afterCr) {
+    const char* data = bytes.data();
+    const size_t n = bytes.size();
+    size_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // 16 bytes at a time: a LF counts unless the byte before it is a CR
+    // (the CR mask shifted by one, carrying the block's last byte over).
+    unsigned carry = afterCr ? 1u : 0u;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+        const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))));
+        count += BitCount16(lf & ~((cr << 1) | carry) & 0xFFFFu);
+        carry = (cr >> 15) & 1u;
+    }
+    if (i > 0) afterCr = carry != 0;
+#endif
+    for (; i < n; ++i) {
+        if (data[i] == '\n' && !afterCr) ++count;
+        afterCr = data[i] == '\r';
+    }
+    return count;
+}
+
+size_t CountCr(std::string_view bytes) {
+    size_t count = 0;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p))))) {
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
+void InsertCrBeforeBareLfInPlace(char* data, size_t length, size_t inserted) {
+    // From the last LF backwards: each piece from a LF to the end of what is
+    // left moves up by the CRs still to insert below it.
+    size_t end = length;
+    while (inserted > 0 && end > 0) {
+        const char* lf = static_cast<const char*>(::memrchr(data, '\n', end));
+        if (!lf) break;
+        const size_t at = static_cast<size_t>(lf - data);
+        std::memmove(data + at + inserted, data + at, end - at);
+        end = at;
+        if (at == 0 || data[at - 1] != '\r') {
+            data[at + inserted - 1] = '\r';
+            --inserted;
+        }
+    }
+}
+
+void InsertLfAfterEveryCrInPlace(char* data, size_t length, size_t crs) {
+    size_t end = length;
+    while (crs > 0 && end > 0) {
+        const char* cr = static_cast<const char*>(::memrchr(data, '\r', end));
+        if (!cr) break;
+        const size_t at = static_cast<size_t>(cr - data);
+        std::memmove(data + at + 1 + crs, data + at + 1, end - at - 1);
+        data[at + crs] = '\n';
+        --crs;
+        data[at + crs] = '\r';
+        end = at;
+    }
 }
 
 size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out) {
@@ -98,27 +176,20 @@ size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out)
 }
 
 bool InsertCrBeforeBareLf(std::string& bytes) {
-    std::string out;
-    if (AppendCrBeforeBareLf(bytes, false, out) == 0) return false;
-    bytes.swap(out);
+    const size_t length = bytes.size();
+    const size_t inserted = CountBareLf(bytes);
+    if (inserted == 0) return false;
+    bytes.resize(length + inserted);
+    InsertCrBeforeBareLfInPlace(bytes.data(), length, inserted);
     return true;
 }
 
 void AppendLfAfterEveryCr(std::string& bytes) {
-    size_t crs = 0;
-    for (char c : bytes) crs += (c == '\r');
+    const size_t length = bytes.size();
+    const size_t crs = CountCr(bytes);
     if (crs == 0) return;
-    std::string out;
-    out.reserve(bytes.size() + crs);
-    for (char c : bytes) {
-        out.push_back(c);
-        if (c == '\r') out.push_back('\n');
-    }
-    bytes.swap(out);
-}
-
-void NormalizeLineEnds(std::string& bytes) {
-    if (!InsertCrBeforeBareLf(bytes)) AppendLfAfterEveryCr(bytes);
+    bytes.resize(length + crs);
+    InsertLfAfterEveryCrInPlace(bytes.data(), length, crs);
 }
 
 }  // namespace tallow

@@ -2,6 +2,7 @@
 // ends; mbox files usually hold bare LF, some old Mac files bare CR.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,23 @@ namespace tallow {
 
 // True when the text before the first 0 byte holds a CR LF pair.
 bool HasCrLfBeforeNul(std::string_view bytes);
+
+// The LFs that do not follow a CR; `afterCr` says whether the byte before
+// `bytes` was a CR.
+size_t CountBareLf(std::string_view bytes, bool afterCr = false);
+
+// The CR bytes.
+size_t CountCr(std::string_view bytes);
+
+// Rewrites data[0, length) in place with a CR before every LF that does not
+// follow a CR. The buffer has room for length + inserted bytes, and
+// `inserted` is CountBareLf of the bytes. Runs from the end backwards, so
+// nothing is copied twice and no second buffer is needed.
+void InsertCrBeforeBareLfInPlace(char* data, size_t length, size_t inserted);
+
+// Rewrites data[0, length) in place with a LF after every CR; the buffer has
+// room for length + crs bytes, and `crs` is CountCr of the bytes.
+void InsertLfAfterEveryCrInPlace(char* data, size_t length, size_t crs);
 
 // Inserts a CR before every LF that does not follow a CR. Returns whether it
 // inserted anything; `bytes` is left untouched when it did not.
@@ -23,7 +41,20 @@ size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out)
 void AppendLfAfterEveryCr(std::string& bytes);
 
 // The two passes: CR before bare LF; when that inserted nothing, LF after
-// every CR. The whole buffer is rewritten, 0 bytes included.
-void NormalizeLineEnds(std::string& bytes);
+// every CR. The whole buffer is rewritten, 0 bytes included. `Bytes` is a
+// std::string or any buffer with data(), size() and resize(); the buffer
+// grows by the inserted bytes only.
+template <class Bytes>
+void NormalizeLineEnds(Bytes& bytes) {
+    const size_t length = bytes.size();
+    const std::string_view view(bytes.data(), length);
+    if (const size_t crs = CountBareLf(view)) {
+        bytes.resize(length + crs);
+        InsertCrBeforeBareLfInPlace(bytes.data(), length, crs);
+    } else if (const size_t lfs = CountCr(view)) {
+        bytes.resize(length + lfs);
+        InsertLfAfterEveryCrInPlace(bytes.data(), length, lfs);
+    }
+}
 
 }  // namespace tallow

@@ -109,33 +109,40 @@ MessageSummary SummarizeUnixMessage(std::string_view message, std::string& scrat
         AppendCrBeforeBareLf(message.substr(blank + 2), true, scratch);
         return SummarizeParsed(scratch);
     }
-    scratch.assign(message);
-    NormalizeLineEnds(scratch);
+    // The same two passes as NormalizeLineEnds, the first as one forward copy.
+    scratch.clear();
+    if (AppendCrBeforeBareLf(message, false, scratch) == 0) {
+        scratch.assign(message);
+        AppendLfAfterEveryCr(scratch);
+    }
     return SummarizeParsed(scratch);
+}
+
+MessageSummary SummarizeUnixMessageInPlace(MessageBuffer& message) {
+    if (!HasCrLfBeforeNul(message.view())) NormalizeLineEnds(message);
+    return SummarizeParsed(message.view());
+}
+
+MessageSummary SummarizeRewrittenMessage(std::string_view bytes, bool bIsImm, bool hasReferences) {
+    if (!bIsImm) return SummarizeParsed(bytes);
+
+    // A message read from the line break before its "From " line starts
+    // with that break; the parse starts after it.
+    if (bytes.size() >= 2 && bytes[0] == '\r' && bytes[1] == '\n') bytes.remove_prefix(2);
+    // The flag comes from the references; the top-level header is all
+    // that is read, and it is the header the full load would give.
+    MessageSummary summary;
+    mime::CMimeHeader header;
+    header.Load(bytes.data(), bytes.size());
+    FillFields(header, summary);
+    summary.hasAttachments = hasReferences ? 1 : 0;
+    return summary;
 }
 
 MessageSummary ExtractMessageSummary(std::string& buffer, bool bIsImm,
                                      const std::vector<std::u16string>& attachmentPaths) {
-    MessageSummary summary;
     if (!HasCrLfBeforeNul(buffer)) NormalizeLineEnds(buffer);
-
-    // A message read from the line break before its "From " line starts
-    // with that break; the parse starts after it.
-    const bool skipBreak = buffer.size() >= 2 && buffer[0] == '\r' && buffer[1] == '\n';
-    const char* data = buffer.data() + (skipBreak ? 2 : 0);
-    const uint64_t length = buffer.size() - (skipBreak ? 2 : 0);
-
-    if (bIsImm) {
-        // The flag comes from the references; the top-level header is all
-        // that is read, and it is the header the full load would give.
-        mime::CMimeHeader header;
-        header.Load(data, length);
-        FillFields(header, summary);
-        summary.hasAttachments = attachmentPaths.empty() ? 0 : 1;
-        return summary;
-    }
-
-    return SummarizeParsed(buffer);
+    return SummarizeRewrittenMessage(buffer, bIsImm, !attachmentPaths.empty());
 }
 
 }  // namespace tallow

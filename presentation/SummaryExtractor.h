@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/MessageBuffer.h"
 #include "presentation/MessageSummary.h"
 
 namespace tallow {
@@ -24,5 +25,13 @@ MessageSummary ExtractMessageSummary(std::string& buffer, bool bIsImm,
 // not multipart. `scratch` holds rewritten bytes between calls, so a listing
 // allocates once for its largest message.
 MessageSummary SummarizeUnixMessage(std::string_view message, std::string& scratch);
+
+// The same summary for a message in a buffer of its own, rewritten in place:
+// a huge message costs its own size plus the inserted line-end bytes.
+MessageSummary SummarizeUnixMessageInPlace(MessageBuffer& message);
+
+// The summary of bytes that already have their final line ends (the second
+// half of ExtractMessageSummary); `hasReferences` gives an ".imm" message's flag.
+MessageSummary SummarizeRewrittenMessage(std::string_view bytes, bool bIsImm, bool hasReferences);
 
 }  // namespace tallow

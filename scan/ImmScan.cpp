@@ -205,6 +205,11 @@ uint64_t MailboxFile::FindHeaderStart(uint64_t pos, const std::u16string& path)
 
 bool MailboxFile::AppendAttachmentReferences(const char* buffer, uint64_t length)
 {
+    return AppendAttachmentReferencesTo(buffer, length, m_attachmentPaths);
+}
+
+bool AppendAttachmentReferencesTo(const char* buffer, uint64_t length, std::vector<std::u16string>& paths)
+{
     if (length <= kMarker.size())
         return false;
     // The last start position examined is length - 15: a marker that ends
@@ -224,7 +229,7 @@ bool MailboxFile::AppendAttachmentReferences(const char* buffer, uint64_t length
         size_t n = 0;
         while (n < limit && textStart[n] != '\r' && textStart[n] != '\n')
             ++n;
-        m_attachmentPaths.push_back(text::Cp1252ToUtf16(std::string_view(textStart, n)));
+        paths.push_back(text::Cp1252ToUtf16(std::string_view(textStart, n)));
         from = i + 1;
     }
     return found;

@@ -109,4 +109,8 @@ private:
     size_t m_scanBytesCount = 0;
 };
 
+// AppendAttachmentReferences into a list of the caller's: listing threads
+// that read messages of one file side by side keep their own lists.
+bool AppendAttachmentReferencesTo(const char* buffer, uint64_t length, std::vector<std::u16string>& paths);
+
 }  // namespace tallow

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -11,7 +14,7 @@
 #include "app/UiPrompts.h"
 #include "app/WindowMessages.h"
 #include "scan/PathText.h"
-#include "presentation/MessageRow.h"
+#include "presentation/ParallelLister.h"
 #include "views/MessageList.h"
 #include "views/XHtmlTree.h"
 
@@ -24,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 // least one hand-over (with the newest status text) every this often.
 constexpr size_t kMaxBatchRows = 4096;
 constexpr auto kBatchInterval = std::chrono::milliseconds(90);
+// Lister threads run at this nice value (per thread on Linux).
+constexpr int kListerNice = 10;
 
 QString Q(const std::u16string& s) {
     return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
@@ -65,6 +70,10 @@ Selection ReadSelection(CMainFrame& frame) {
     return sel;
 }
 
+// Steps 6 to 16 of a listing: from emptying the list to hiding the progress
+// bar. Rows come from the kept rows of the mailbox when it has them.
+void FillList(CMainFrame& frame, const QString& name, tallow::MailboxFile* mailbox, bool isImm);
+
 }  // namespace
 
 int ShowMailboxItemsThread(CMainFrame& frame) {
@@ -78,6 +87,7 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
     // The current mailbox, read by the preview of a clicked row afterwards.
     tallow::MailboxFile* mailbox = nullptr;
     bool isImm = false;
+    bool kept = false;
     frame.RunOnUiThread([&] {
         tallow::MailboxEntry& entry = frame.m_mailboxes[sel.entryIndex - 1];
         frame.m_pCurrentMailbox = entry.pFile.get();
@@ -86,9 +96,25 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
         frame.m_bCurrentHasAttachmentsDir = entry.bHasAttachmentsDir;
         mailbox = frame.m_pCurrentMailbox;
         isImm = frame.m_bCurrentIsImm;
+        kept = mailbox && frame.m_pMessageList->Model()->HasKeptRows(mailbox);
     });
 
     const QString name = Q(tallow::FileNameFromPath(sel.mailboxPath.toStdU16String()));
+    if (kept) {
+        // Nothing to read: the same steps in one hand-over, so the rows show
+        // at once (each hand-over below runs directly on the UI thread).
+        frame.RunOnUiThread([&] { FillList(frame, name, mailbox, isImm); });
+    } else {
+        FillList(frame, name, mailbox, isImm);
+    }
+    app.m_bProcessRunning = 0;
+    return 1;
+}
+
+namespace {
+
+void FillList(CMainFrame& frame, const QString& name, tallow::MailboxFile* mailbox, bool isImm) {
+    CTallowFenwickProjApp& app = TheApp();
     frame.RunOnUiThread([&] {
         frame.m_pMessageList->DeleteAllItems();
         frame.m_pMessageList->Model()->SetMailboxName(name);
@@ -125,25 +151,57 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
         lastHandOver = Clock::now();
     };
 
+    // A mailbox listed before, and open since, shows its kept rows at once.
+    bool shownKept = false;
     if (mailbox && count >= 2) {
-        tallow::MessageLister lister;  // keeps its buffers and reads ahead from one message to the next
-        for (uint64_t i = 0; i + 1 < count; ++i) {
-            if (app.m_bProcessRunning.load() == 0) break;  // Stop was confirmed
-            tallow::MessageRow listed = lister.Row(*mailbox, i, isImm);
-            if (app.m_bProcessRunning.load() == 0) break;  // a stopped row is incomplete
-            MessageListRow row;
-            row.item = listed.item;
-            row.to = std::move(listed.summary.To);
-            row.from = std::move(listed.summary.From);
-            row.subject = std::move(listed.summary.Subject);
-            row.date = std::move(listed.summary.Date);
-            row.hasAttachments = listed.summary.hasAttachments != 0;
-            batch.push_back(std::move(row));
-            ++rowsListed;
-            nextIndex = i + 1;
-            if (batch.size() >= kMaxBatchRows || Clock::now() - lastHandOver >= kBatchInterval) handOver();
-        }
+        frame.RunOnUiThread([&] {
+            MessageListModel* model = frame.m_pMessageList->Model();
+            if (!model->ShowKeptRows(mailbox)) return;
+            shownKept = true;
+            rowsListed = model->rowCount();
+            nextIndex = count - 1;
+        });
+        if (shownKept) handOver();
+    }
+
+    if (mailbox && count >= 2 && !shownKept) {
+        // Lister threads read and summarise; this thread hands their rows to
+        // the list in table order. A message that cannot be held in memory
+        // gets no row, and later rows keep their own item data.
+        bool everyRow = true;
+        tallow::ListingCallbacks callbacks;
+        callbacks.keepGoing = [&app] { return app.m_bProcessRunning.load() != 0; };
+        // The lister threads use every core; the window and the display
+        // server come first, so the window never waits for a core.
+        callbacks.onThreadStart = [] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kListerNice); };
+        callbacks.deliver = [&](std::vector<tallow::MessageRow>& listed) {
+            // Once Stop is confirmed, rows may have been cut short inside their
+            // parse: none of this delivery is shown.
+            if (app.m_bProcessRunning.load() == 0) return false;
+            for (tallow::MessageRow& in : listed) {
+                nextIndex = in.item + 1;
+                if (in.outOfMemory) {
+                    everyRow = false;
+                    continue;
+                }
+                MessageListRow row;
+                row.item = in.item;
+                row.to = std::move(in.summary.To);
+                row.from = std::move(in.summary.From);
+                row.subject = std::move(in.summary.Subject);
+                row.date = std::move(in.summary.Date);
+                row.hasAttachments = in.summary.hasAttachments != 0;
+                batch.push_back(std::move(row));
+                ++rowsListed;
+                if (batch.size() >= kMaxBatchRows) handOver();
+            }
+            if (!batch.empty() && Clock::now() - lastHandOver >= kBatchInterval) handOver();
+            return app.m_bProcessRunning.load() != 0;  // Stop was confirmed: the rows so far stay
+        };
+        const tallow::ListingEnd end = tallow::ListMessagesInOrder(*mailbox, isImm, 0, callbacks);
         if (!batch.empty()) handOver();
+        if (end == tallow::ListingEnd::Complete && everyRow)
+            frame.RunOnUiThread([&] { frame.m_pMessageList->Model()->KeepRowsFor(mailbox); });
     }
 
     const long long rows = rowsListed;
@@ -160,9 +218,9 @@ int ShowMailboxItemsThread(CMainFrame& frame) {
 
     frame.SendMessage(WM_PROGRESS_STEP, static_cast<quintptr>(total), 0);
     frame.RunOnUiThread([&] { frame.ShowProgress(false); });
-    app.m_bProcessRunning = 0;
-    return 1;
 }
+
+}  // namespace
 
 void StartListWorker(CMainFrame& frame) {
     frame.StartWorker([&frame] { ShowMailboxItemsThread(frame); });

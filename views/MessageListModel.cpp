@@ -49,12 +49,14 @@ MessageListModel::MessageListModel(QObject* parent)
       m_envelope(listicons::Envelope()),
       m_paperClip(listicons::PaperClip()),
       m_headerPage(listicons::HeaderPage()),
-      m_headerClip(listicons::HeaderPaperClip()) {}
+      m_headerClip(listicons::HeaderPaperClip()) {
+    m_store = std::make_shared<RowStore>();
+}
 
 MessageListModel::~MessageListModel() = default;
 
 int MessageListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_store->rows.size());
 }
 
 int MessageListModel::columnCount(const QModelIndex& parent) const {
@@ -62,25 +64,25 @@ int MessageListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString MessageListModel::CellText(int row, int column) const {
-    if (row < 0 || static_cast<size_t>(row) >= m_rows.size()) return {};
+    if (row < 0 || static_cast<size_t>(row) >= m_store->rows.size()) return {};
     if (column == ColEnvelope) return m_mailboxName;
     if (column < ColTo || column >= ColumnCount) return {};
-    const Record& r = m_rows[static_cast<size_t>(row)];
+    const Record& r = m_store->rows[static_cast<size_t>(row)];
     uint32_t offset = r.start;
     for (int f = 0; f < column - ColTo; ++f) offset += r.len[f];
     const uint32_t len = r.len[column - ColTo];
     if (len == 0) return {};
-    return QString::fromUtf8(m_chunks[r.chunk].get() + offset, static_cast<qsizetype>(len));
+    return QString::fromUtf8(m_store->chunks[r.chunk].get() + offset, static_cast<qsizetype>(len));
 }
 
 bool MessageListModel::HasAttachments(int row) const {
-    if (row < 0 || static_cast<size_t>(row) >= m_rows.size()) return false;
-    return m_rows[static_cast<size_t>(row)].hasAttachments;
+    if (row < 0 || static_cast<size_t>(row) >= m_store->rows.size()) return false;
+    return m_store->rows[static_cast<size_t>(row)].hasAttachments;
 }
 
 uint64_t MessageListModel::ItemData(int row) const {
-    if (row < 0 || static_cast<size_t>(row) >= m_rows.size()) return 0;
-    return m_rows[static_cast<size_t>(row)].item;
+    if (row < 0 || static_cast<size_t>(row) >= m_store->rows.size()) return 0;
+    return m_store->rows[static_cast<size_t>(row)].item;
 }
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const {
@@ -129,49 +131,72 @@ Qt::ItemFlags MessageListModel::flags(const QModelIndex& index) const {
 
 void MessageListModel::SetMailboxName(const QString& name) {
     m_mailboxName = name;
-    if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+    if (!m_store->rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
 }
 
 void MessageListModel::Clear() {
     // Rows are removed rather than the model reset: a reset would also reset
-    // the header's column widths.
-    if (!m_rows.empty()) beginRemoveRows({}, 0, rowCount() - 1);
-    const bool hadRows = !m_rows.empty();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
-    m_chunks.clear();
-    m_chunks.shrink_to_fit();
-    m_chunkUsed = 0;
+    // the header's column widths. Kept rows stay with their mailbox.
+    const bool hadRows = !m_store->rows.empty();
+    if (hadRows) beginRemoveRows({}, 0, rowCount() - 1);
+    m_store = std::make_shared<RowStore>();
     if (hadRows) endRemoveRows();
 }
 
+void MessageListModel::KeepRowsFor(const void* mailbox) { m_kept[mailbox] = m_store; }
+
+bool MessageListModel::ShowKeptRows(const void* mailbox) {
+    const auto found = m_kept.find(mailbox);
+    if (found == m_kept.end()) return false;
+    Clear();
+    const std::shared_ptr<RowStore>& kept = found->second;
+    if (kept->rows.empty()) return true;
+    beginInsertRows({}, 0, static_cast<int>(kept->rows.size()) - 1);
+    m_store = kept;
+    endInsertRows();
+    return true;
+}
+
+void MessageListModel::ForgetKeptRows() { m_kept.clear(); }
+
 uint32_t MessageListModel::Store(const std::u16string& text) {
     const size_t units = std::min(text.size(), kMaxCellChars);
-    const size_t written = EncodeUtf8(text.data(), units, m_chunks.back().get() + m_chunkUsed);
-    m_chunkUsed += static_cast<uint32_t>(written);
+    const size_t written = EncodeUtf8(text.data(), units, m_store->chunks.back().get() + m_store->chunkUsed);
+    m_store->chunkUsed += static_cast<uint32_t>(written);
     return static_cast<uint32_t>(written);
 }
 
 void MessageListModel::AppendRows(const std::vector<MessageListRow>& rows) {
     if (rows.empty()) return;
+    // Kept rows are never changed: a list showing them starts a store of its own.
+    if (m_store.use_count() > 1) {
+        auto own = std::make_shared<RowStore>();
+        own->rows = m_store->rows;
+        for (const auto& chunk : m_store->chunks) {
+            own->chunks.push_back(std::make_unique<char[]>(kChunkBytes));
+            std::copy(chunk.get(), chunk.get() + kChunkBytes, own->chunks.back().get());
+        }
+        own->chunkUsed = m_store->chunkUsed;
+        m_store = std::move(own);
+    }
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     for (const MessageListRow& in : rows) {
         // The four texts of a row share one chunk so a cell is found by offsets.
-        if (m_chunks.empty() || m_chunkUsed + kMaxRowBytes > kChunkBytes) {
-            m_chunks.push_back(std::make_unique<char[]>(kChunkBytes));
-            m_chunkUsed = 0;
+        if (m_store->chunks.empty() || m_store->chunkUsed + kMaxRowBytes > kChunkBytes) {
+            m_store->chunks.push_back(std::make_unique<char[]>(kChunkBytes));
+            m_store->chunkUsed = 0;
         }
         Record r{};
         r.item = in.item;
         r.hasAttachments = in.hasAttachments;
-        r.chunk = static_cast<uint32_t>(m_chunks.size() - 1);
-        r.start = m_chunkUsed;
+        r.chunk = static_cast<uint32_t>(m_store->chunks.size() - 1);
+        r.start = m_store->chunkUsed;
         r.len[0] = Store(in.to);
         r.len[1] = Store(in.from);
         r.len[2] = Store(in.subject);
         r.len[3] = Store(in.date);
-        m_rows.push_back(r);
+        m_store->rows.push_back(r);
     }
     endInsertRows();
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,16 @@ public:
     void Clear();
     void AppendRows(const std::vector<MessageListRow>& rows);
 
+    // Rows kept per mailbox while it stays open: a listing that ran to its
+    // end keeps its rows under the mailbox's key, and clicking that mailbox
+    // again shows them without reading it. Kept rows are shared, not copied.
+    void KeepRowsFor(const void* mailbox);
+    // Shows the rows kept for the mailbox in the empty list; false when none are kept.
+    bool ShowKeptRows(const void* mailbox);
+    bool HasKeptRows(const void* mailbox) const { return m_kept.count(mailbox) != 0; }
+    // A rescan or a snapshot load: the mailboxes are gone, and so are their rows.
+    void ForgetKeptRows();
+
     uint64_t ItemData(int row) const;
     QString CellText(int row, int column) const;
     bool HasAttachments(int row) const;
@@ -57,12 +68,17 @@ private:
         uint32_t len[4];
         bool hasAttachments;
     };
+    // The rows of one listing and the text arena their cells point into.
+    struct RowStore {
+        std::vector<Record> rows;
+        std::vector<std::unique_ptr<char[]>> chunks;
+        uint32_t chunkUsed = 0;
+    };
     // Appends text (at most kMaxCellChars code units) as UTF-8 to the current chunk.
     uint32_t Store(const std::u16string& text);
 
-    std::vector<Record> m_rows;
-    std::vector<std::unique_ptr<char[]>> m_chunks;
-    uint32_t m_chunkUsed = 0;
+    std::shared_ptr<RowStore> m_store;  // never null; kept rows share theirs
+    std::map<const void*, std::shared_ptr<RowStore>> m_kept;
     QString m_mailboxName;
     QIcon m_envelope, m_paperClip, m_headerPage, m_headerClip;
 };

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "presentation/ForceHtmlContentType.h"
 #include "presentation/LineEnds.h"
+#include "presentation/MessageBuffer.h"
 
 using namespace std::string_literals;
 
@@ -85,6 +87,43 @@ TEST(LineEnds, LargeBufferKeepsEveryByte) {
     }
     tallow::NormalizeLineEnds(input);
     EXPECT_EQ(input, expected);
+}
+
+// Both passes byte by byte: CR before bare LF, or else LF after every CR.
+std::string NaiveNormalize(const std::string& in) {
+    const std::string crs = NaiveCrBeforeBareLf(in, false);
+    if (crs != in) return crs;
+    std::string out;
+    for (char c : in) {
+        out += c;
+        if (c == '\r') out += '\n';
+    }
+    return out;
+}
+
+TEST(LineEnds, InPlaceRewriteMatchesTheByteRule) {
+    // Pairs, lone CRs and LFs at both ends and across every 16-byte block edge;
+    // the realloc-grown buffer of a large message gives the same bytes.
+    std::mt19937 rng(11);
+    const char crlf[] = {'\r', '\n', 'a', '\n', 'b', '\0'};
+    const char crOnly[] = {'\r', 'a', 'b', '\0'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string in(rng() % 90, 'x');
+        const bool lfs = round % 3 != 0;
+        for (char& c : in) c = lfs ? crlf[rng() % 6] : crOnly[rng() % 4];
+        const std::string expected = NaiveNormalize(in);
+        ASSERT_EQ(tallow::CountBareLf(in), NaiveCrBeforeBareLf(in, false).size() - in.size()) << round;
+
+        std::string bytes = in;
+        tallow::NormalizeLineEnds(bytes);
+        ASSERT_EQ(bytes, expected) << round;
+
+        tallow::MessageBuffer buffer;
+        buffer.resize(in.size());
+        if (!in.empty()) std::memcpy(buffer.data(), in.data(), in.size());
+        tallow::NormalizeLineEnds(buffer);
+        ASSERT_EQ(buffer.view(), expected) << round;
+    }
 }
 
 struct ForceCase {

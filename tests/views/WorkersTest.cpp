@@ -90,6 +90,59 @@ private slots:
         QCOMPARE(f.Messages().size(), 1);
     }
 
+    void secondClickShowsTheKeptRowsUntilTheMailboxesGo() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        QByteArray bytes = ThreeMessages();
+        const QString path = WriteMailbox(m_dir, "kept.mbox", bytes);
+        HTREEITEM node = AddMailbox(frame, path);
+        QCOMPARE(ClickNode(frame, node), 1);
+        WaitIdle(frame);
+        CTallowmereTopListCtrl* list = frame.m_pMessageList;
+        QCOMPARE(list->GetItemText(0, 4), QString("First"));
+
+        // The file changes under the open mailbox (same size, so the table
+        // still fits): the second click shows the rows of the first listing,
+        // which proves they were not read again, with the same lines and box.
+        bytes.replace("Subject: First", "Subject: Fixed");
+        WriteMailbox(m_dir, "kept.mbox", bytes);
+        const int linesBefore = Output(frame).size();
+        QCOMPARE(ClickNode(frame, node), 1);
+        WaitIdle(frame);
+        QCOMPARE(list->GetItemCount(), 3);
+        QCOMPARE(list->GetItemText(0, 4), QString("First"));
+        for (int r = 0; r < 3; ++r) QCOMPARE(list->GetItemData(r), uint64_t(r));
+        QVERIFY(list->Model()->HasAttachments(1));
+        QCOMPARE(Output(frame).mid(linesBefore), QStringList({"Please wait while kept.mbox folder is scanning....",
+                                                              "Displaying email items.", kDone}));
+        QCOMPARE(frame.CaptionText(), QString("kept.mbox [3]"));
+        QCOMPARE(f.Messages(), QStringList({kDone, kDone}));
+        QVERIFY(!frame.ProgressBar()->isVisible());
+        QCOMPARE(frame.m_pCurrentMailbox, frame.m_mailboxes[0].pFile.get());
+
+        // Another mailbox in between keeps both listings.
+        HTREEITEM other = AddMailbox(frame, WriteMailbox(m_dir, "other.mbox", ThreeMessages()));
+        ClickNode(frame, other);
+        WaitIdle(frame);
+        QCOMPARE(list->GetItemText(0, 0), QString("other.mbox"));
+        ClickNode(frame, node);
+        WaitIdle(frame);
+        QCOMPARE(list->GetItemText(0, 4), QString("First"));
+        QCOMPARE(list->GetItemText(0, 0), QString("kept.mbox"));
+
+        // A snapshot load replaces the mailboxes: the same file is read anew.
+        const QString snapshot = m_dir.filePath("kept.MBOX2PSTKVR");
+        f.prompts.fileSelections.push_back({snapshot});
+        frame.OnCommand(tallow::cmd::ID_SNAPSHOT_SAVE);
+        f.prompts.fileSelections.push_back({snapshot});
+        frame.OnCommand(tallow::cmd::ID_SNAPSHOT_LOAD);
+        QVERIFY(!frame.IsBusy());
+        CXHtmlTree* tree = frame.m_pMailboxTree;
+        QCOMPARE(ClickNode(frame, tree->GetChildItem(tree->GetRootItem())), 1);
+        WaitIdle(frame);
+        QCOMPARE(list->GetItemText(0, 4), QString("Fixed"));
+    }
+
     void emptyTableListsNothingAndShowsNoBox() {
         FrameFixture f;
         CMainFrame& frame = *f.frame;
