@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+
+#include "text/TextCodec.h"
 
 namespace tallow::search {
 namespace {
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-bool StartsWithIgnoringCase(std::u16string_view text, size_t at, std::u16string_view word) {
+bool StartsWithIgnoringCase(std::string_view text, size_t at, std::string_view word) {
     if (text.size() - at < word.size()) return false;
     for (size_t k = 0; k < word.size(); ++k)
         if (Lower(text[at + k]) != word[k]) return false;
@@ -17,11 +20,11 @@ bool StartsWithIgnoringCase(std::u16string_view text, size_t at, std::u16string_
 
 // Position after the end of the element whose content is skipped ("</script"
 // followed by anything up to ">"), or the end of the text.
-size_t SkipRawContent(std::u16string_view html, size_t from, std::u16string_view closeTag) {
-    for (size_t p = html.find(u"</", from); p != std::u16string_view::npos; p = html.find(u"</", p + 2)) {
+size_t SkipRawContent(std::string_view html, size_t from, std::string_view closeTag) {
+    for (size_t p = html.find("</", from); p != std::string_view::npos; p = html.find("</", p + 2)) {
         if (StartsWithIgnoringCase(html, p + 2, closeTag)) {
-            const size_t end = html.find(u'>', p);
-            return end == std::u16string_view::npos ? html.size() : end + 1;
+            const size_t end = html.find('>', p);
+            return end == std::string_view::npos ? html.size() : end + 1;
         }
     }
     return html.size();
@@ -29,13 +32,13 @@ size_t SkipRawContent(std::u16string_view html, size_t from, std::u16string_view
 
 struct NamedReference {
     const char* name;
-    char16_t value;
+    char32_t value;
 };
 
 // The named references a mail's HTML uses in practice: markup, Latin-1 and
 // the typographic ones.
 constexpr std::array<NamedReference, 126> kNamed = {{
-    {"amp", u'&'},       {"lt", u'<'},        {"gt", u'>'},        {"quot", u'"'},      {"apos", u'\''},
+    {"amp", '&'},       {"lt", '<'},        {"gt", '>'},        {"quot", '"'},      {"apos", '\''},
     {"nbsp", 0xA0},      {"iexcl", 0xA1},     {"cent", 0xA2},      {"pound", 0xA3},     {"curren", 0xA4},
     {"yen", 0xA5},       {"brvbar", 0xA6},    {"sect", 0xA7},      {"uml", 0xA8},       {"copy", 0xA9},
     {"ordf", 0xAA},      {"laquo", 0xAB},     {"not", 0xAC},       {"shy", 0xAD},       {"reg", 0xAE},
@@ -63,96 +66,97 @@ constexpr std::array<NamedReference, 126> kNamed = {{
     {"bull", 0x2022},
 }};
 
-void AppendCodePoint(std::u16string& out, uint32_t cp) {
+void AppendCodePoint(std::string& out, uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x10000) {
-        out += static_cast<char16_t>(cp);
-    } else {
-        cp -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (cp >> 10));
-        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    }
+    text::AppendUtf8(out, cp);
 }
 
 // Decodes the reference at html[at] == '&' into out; returns the position
 // after it, or at + 1 (with the "&" kept) when it is not one.
-size_t DecodeReference(std::u16string_view html, size_t at, std::u16string& out) {
+size_t DecodeReference(std::string_view html, size_t at, std::string& out) {
     size_t p = at + 1;
-    if (p < html.size() && html[p] == u'#') {
+    if (p < html.size() && html[p] == '#') {
         ++p;
-        const bool hex = p < html.size() && (html[p] == u'x' || html[p] == u'X');
+        const bool hex = p < html.size() && (html[p] == 'x' || html[p] == 'X');
         if (hex) ++p;
         uint32_t value = 0;
         size_t digits = 0;
         for (; p < html.size(); ++p, ++digits) {
-            const char16_t c = html[p];
+            const char c = html[p];
             int d = -1;
-            if (c >= u'0' && c <= u'9') d = c - u'0';
-            else if (hex && Lower(c) >= u'a' && Lower(c) <= u'f') d = Lower(c) - u'a' + 10;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (hex && Lower(c) >= 'a' && Lower(c) <= 'f') d = Lower(c) - 'a' + 10;
             if (d < 0) break;
             value = std::min<uint32_t>(value * (hex ? 16 : 10) + static_cast<uint32_t>(d), 0x110000);
         }
         if (digits == 0) {
-            out += u'&';
+            out += '&';
             return at + 1;
         }
-        if (p < html.size() && html[p] == u';') ++p;
+        if (p < html.size() && html[p] == ';') ++p;
         AppendCodePoint(out, value);
         return p;
     }
     size_t end = p;
     while (end < html.size() && end - p < 8 &&
-           ((html[end] >= u'a' && html[end] <= u'z') || (html[end] >= u'A' && html[end] <= u'Z') ||
-            (html[end] >= u'0' && html[end] <= u'9')))
+           ((html[end] >= 'a' && html[end] <= 'z') || (html[end] >= 'A' && html[end] <= 'Z') ||
+            (html[end] >= '0' && html[end] <= '9')))
         ++end;
-    const std::u16string_view name = html.substr(p, end - p);
+    const std::string_view name = html.substr(p, end - p);
     for (const NamedReference& ref : kNamed) {
-        const std::string_view candidate(ref.name);
-        if (candidate.size() == name.size() && std::equal(name.begin(), name.end(), candidate.begin())) {
-            out += ref.value == 0xA0 ? u' ' : ref.value;
-            return end < html.size() && html[end] == u';' ? end + 1 : end;
+        if (name == ref.name) {
+            AppendCodePoint(out, ref.value == 0xA0 ? ' ' : ref.value);
+            return end < html.size() && html[end] == ';' ? end + 1 : end;
         }
     }
-    out += u'&';
+    out += '&';
     return at + 1;
 }
 
 }  // namespace
 
-std::u16string HtmlToText(std::u16string_view html) {
-    std::u16string out;
+std::string HtmlToText(std::string_view html) {
+    std::string out;
     out.reserve(html.size() / 2);
     size_t i = 0;
+    size_t nextLt = html.find('<'), nextAmp = html.find('&');  // npos: none further on
     while (i < html.size()) {
-        const char16_t c = html[i];
-        if (c == u'&') {
+        const char c = html[i];
+        if (c == '&') {
             i = DecodeReference(html, i, out);
-        } else if (c != u'<') {
-            out += c;
-            ++i;
-        } else if (html.compare(i, 4, u"<!--") == 0) {
-            const size_t end = html.find(u"-->", i + 4);
-            i = end == std::u16string_view::npos ? html.size() : end + 3;
-        } else if (StartsWithIgnoringCase(html, i + 1, u"script") || StartsWithIgnoringCase(html, i + 1, u"style")) {
-            const bool script = Lower(html[i + 2]) == u'c';
-            i = SkipRawContent(html, i + 1, script ? u"script" : u"style");
-            out += u' ';
-        } else if (i + 1 < html.size() && (html[i + 1] == u'/' || html[i + 1] == u'!' || html[i + 1] == u'?' ||
-                                           (Lower(html[i + 1]) >= u'a' && Lower(html[i + 1]) <= u'z'))) {
+        } else if (c != '<') {
+            // Copy the run of text up to the next markup at once.
+            // The next "<" and "&" are remembered, so that a document
+            // without either is not searched to its end at every tag.
+            if (nextLt != std::string_view::npos && nextLt < i) nextLt = html.find('<', i);
+            if (nextAmp != std::string_view::npos && nextAmp < i) nextAmp = html.find('&', i);
+            const size_t stop = std::min(nextLt, nextAmp);
+            const size_t end = stop == std::string_view::npos ? html.size() : stop;
+            out.append(html.substr(i, end - i));
+            i = end;
+        } else if (html.compare(i, 4, "<!--") == 0) {
+            const size_t end = html.find("-->", i + 4);
+            i = end == std::string_view::npos ? html.size() : end + 3;
+        } else if (StartsWithIgnoringCase(html, i + 1, "script") || StartsWithIgnoringCase(html, i + 1, "style")) {
+            const bool script = Lower(html[i + 2]) == 'c';
+            i = SkipRawContent(html, i + 1, script ? "script" : "style");
+            out += ' ';
+        } else if (i + 1 < html.size() && (html[i + 1] == '/' || html[i + 1] == '!' || html[i + 1] == '?' ||
+                                           (Lower(html[i + 1]) >= 'a' && Lower(html[i + 1]) <= 'z'))) {
             // A tag: skip to its ">" outside quoted attribute values.
-            char16_t quote = 0;
+            char quote = 0;
             ++i;
             for (; i < html.size(); ++i) {
                 if (quote) {
                     if (html[i] == quote) quote = 0;
-                } else if (html[i] == u'"' || html[i] == u'\'') {
+                } else if (html[i] == '"' || html[i] == '\'') {
                     quote = html[i];
-                } else if (html[i] == u'>') {
+                } else if (html[i] == '>') {
                     break;
                 }
             }
             if (i < html.size()) ++i;
-            out += u' ';
+            out += ' ';
         } else {
             out += c;  // a "<" that opens no tag ("a < b") is text
             ++i;

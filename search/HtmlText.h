@@ -1,4 +1,4 @@
-// HTML as the text a reader sees, for the search index: no tags, no script
+// HTML (UTF-8) as the text a reader sees, for the search index: no tags, no script
 // or style content, no comments, character references decoded.
 #pragma once
 
@@ -11,6 +11,6 @@ namespace tallow::search {
 // <style> elements and comments are dropped whole; numeric references and
 // the named ones mail uses (markup, Latin-1, typographic quotes and dashes)
 // are decoded, others are kept as written. Linear in the input.
-std::u16string HtmlToText(std::u16string_view html);
+std::string HtmlToText(std::string_view html);
 
 }  // namespace tallow::search

@@ -50,7 +50,7 @@ struct IndexedDoc {
     std::string sender, recipients, body, attachment;  // the searchable columns (subject shared)
 };
 
-IndexedDoc ToIndexedDoc(const SearchableMessage& m) {
+IndexedDoc ToIndexedDoc(SearchableMessage&& m) {
     IndexedDoc d;
     d.item = static_cast<int64_t>(m.item);
     d.offset = static_cast<int64_t>(m.offset);
@@ -61,9 +61,9 @@ IndexedDoc ToIndexedDoc(const SearchableMessage& m) {
     d.from = text::Utf16ToUtf8(m.summary.From);
     d.dateText = text::Utf16ToUtf8(m.summary.Date);
     d.sender = d.from;
-    d.recipients = text::Utf16ToUtf8(m.recipients);
-    d.body = text::Utf16ToUtf8(m.body);
-    d.attachment = text::Utf16ToUtf8(m.attachmentNames);
+    d.recipients = std::move(m.recipients);
+    d.body = std::move(m.body);
+    d.attachment = std::move(m.attachmentNames);
     return d;
 }
 

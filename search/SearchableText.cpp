@@ -7,6 +7,8 @@
 #include "search/HtmlText.h"
 #include "search/MailDate.h"
 #include "text/CharsetConversion.h"
+#include "text/TextCodec.h"
+#include "search/Utf8Check.h"
 
 namespace tallow::search {
 namespace {
@@ -27,14 +29,24 @@ std::string SubType(const mime::CMimeBody& part) {
     return sub;
 }
 
-// A text part's content read in its declared charset, else by the byte rule.
-std::u16string PartText(const mime::CMimeBody& part) {
+bool IsUtf8Label(std::string_view charset) {
+    if (charset.size() != 5 && charset.size() != 4) return false;
+    std::string lower;
+    for (const char c : charset) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return lower == "utf-8" || lower == "utf8";
+}
+
+// A text part's content read in its declared charset, else by the byte
+// rule, as UTF-8. UTF-8 content that is valid stays as it is: converting
+// it would give the same text.
+std::string PartText(const mime::CMimeBody& part) {
     const std::string_view content = part.ContentView();
     const std::string_view charset = part.FieldParameter("Content-Type", "charset");
+    if (IsUtf8Label(charset) && IsValidUtf8(content)) return std::string(content);
     if (!charset.empty()) {
-        if (auto converted = text::ConvertFromCharset(content, charset)) return std::move(*converted);
+        if (auto converted = text::ConvertFromCharset(content, charset)) return text::Utf16ToUtf8(*converted);
     }
-    return mime::BytesToDisplayText(content);
+    return text::Utf16ToUtf8(mime::BytesToDisplayText(content));
 }
 
 // Parses the message (CR LF line ends made first, as the summary does) and
@@ -47,8 +59,8 @@ void CollectParsedText(std::string bytes, bool bIsImm, SearchableMessage& out) {
     mime::CMimeMessage message;
     message.Load(view.data(), view.size());
     if (const mime::HeaderField* cc = message.FindField("Cc")) {
-        out.recipients += u'\n';
-        out.recipients += mime::FieldBytesToDisplayText(cc->value, cc->charset);
+        out.recipients += '\n';
+        out.recipients += text::Utf16ToUtf8(mime::FieldBytesToDisplayText(cc->value, cc->charset));
     }
     std::vector<const mime::CMimeBody*> leaves;
     message.CollectLeafParts(leaves);
@@ -57,18 +69,18 @@ void CollectParsedText(std::string bytes, bool bIsImm, SearchableMessage& out) {
             const std::string sub = SubType(*part);
             if (sub == "plain") {
                 out.body += PartText(*part);
-                out.body += u'\n';
+                out.body += '\n';
             } else if (sub == "html") {
                 out.body += HtmlToText(PartText(*part));
-                out.body += u'\n';
+                out.body += '\n';
             }
             continue;
         }
         if (bIsImm) continue;  // ".imm" attachments are the referenced files
         const mime::ParameterText name = part->AttachmentName();
         if (name.bytes.empty()) continue;
-        out.attachmentNames += mime::FieldBytesToDisplayText(name.bytes, name.charset);
-        out.attachmentNames += u'\n';
+        out.attachmentNames += text::Utf16ToUtf8(mime::FieldBytesToDisplayText(name.bytes, name.charset));
+        out.attachmentNames += '\n';
     }
 }
 
@@ -79,7 +91,7 @@ SearchableMessage ReadSearchableMessage(MailboxFile& file, uint64_t index, bool 
     out.item = index;
     if (index < file.m_offsets.size()) out.offset = file.m_offsets[index];
     out.summary = lister.Row(file, index, bIsImm).summary;
-    out.recipients = out.summary.To;
+    out.recipients = text::Utf16ToUtf8(out.summary.To);
     out.date = ParseMailDate(std::u16string_view(out.summary.Date));
 
     std::string bytes = ReadMessageBytes(file, index);
@@ -87,8 +99,8 @@ SearchableMessage ReadSearchableMessage(MailboxFile& file, uint64_t index, bool 
         file.m_attachmentPaths.clear();
         file.AppendAttachmentReferences(bytes.data(), bytes.size());
         for (const std::u16string& path : file.m_attachmentPaths) {
-            out.attachmentNames += AttachmentReferenceName(path);
-            out.attachmentNames += u'\n';
+            out.attachmentNames += text::Utf16ToUtf8(AttachmentReferenceName(path));
+            out.attachmentNames += '\n';
         }
         file.m_attachmentPaths.clear();
     }
@@ -100,7 +112,7 @@ SearchableMessage SearchableMessageOf(std::string_view bytes) {
     SearchableMessage out;
     std::string scratch;
     out.summary = SummarizeUnixMessage(bytes, scratch);
-    out.recipients = out.summary.To;
+    out.recipients = text::Utf16ToUtf8(out.summary.To);
     out.date = ParseMailDate(std::u16string_view(out.summary.Date));
     CollectParsedText(std::string(bytes), false, out);
     return out;

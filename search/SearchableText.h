@@ -15,11 +15,13 @@ namespace tallow::search {
 struct SearchableMessage {
     uint64_t item = 0;
     uint64_t offset = 0;
-    MessageSummary summary;          // the list row's texts (printed with each hit)
-    std::u16string recipients;       // To and Cc
-    std::u16string body;             // text parts, HTML as readable text
-    std::u16string attachmentNames;  // one per line
-    std::optional<int64_t> date;     // the Date field in UTC seconds
+    MessageSummary summary;       // the list row's texts (printed with each hit)
+    // The searchable texts as UTF-8, the index's encoding. From and Subject
+    // are the summary's.
+    std::string recipients;       // To and Cc
+    std::string body;             // text parts, HTML as readable text
+    std::string attachmentNames;  // one per line
+    std::optional<int64_t> date;  // the Date field in UTC seconds
 };
 
 // Reads message `index` of `file` as the list does and collects its
