@@ -208,7 +208,7 @@ IndexStatus MailboxIndex::Update(const ScanMailbox& scan, const std::atomic<uint
     MailboxFile keyFile;
     MailboxKey key;
     if (!keyFile.Open(m_mailboxPath) || !ReadMailboxKey(keyFile, m_mailboxPath, key)) {
-        status.error = text::Utf16ToUtf8(m_mailboxPath) + ": " + keyFile.OpenErrorText();
+        status.error = keyFile.OpenErrorText();
         return status;
     }
 
@@ -245,7 +245,7 @@ IndexStatus MailboxIndex::Update(const ScanMailbox& scan, const std::atomic<uint
     MailboxFile& file = keyFile;
     if (m_bIsImm) file.m_strAttachmentsFolder = AttachmentsFolderOf(m_mailboxPath);
     if (!scan(file.m_offsets)) {
-        status.error = text::Utf16ToUtf8(m_mailboxPath) + ": cannot be read";
+        status.error = "cannot be read";
         return status;
     }
     status.total = MessageCount(file.m_offsets);

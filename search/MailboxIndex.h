@@ -33,7 +33,7 @@ struct IndexStatus {
     uint64_t indexed = 0;    // messages 0 .. indexed - 1 are in the index
     uint64_t total = 0;      // messages in the mailbox's table
     uint64_t added = 0;      // messages indexed by this update
-    std::string error;
+    std::string error;       // the mailbox's reason, or the index file and its reason
 };
 
 struct SearchHit {
