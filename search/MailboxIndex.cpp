@@ -37,7 +37,11 @@ constexpr const char* kSchema =
     // The last indexed message's text: a contentless table deletes a row
     // only given the text it indexed, and the last message is the one an
     // append to the mailbox changes.
-    "CREATE TABLE lastdoc(id INTEGER PRIMARY KEY, sender, recipients, subject, body, attachment);";
+    "CREATE TABLE lastdoc(id INTEGER PRIMARY KEY, sender, recipients, subject, body, attachment);"
+    // Terms gather in memory up to this size before they are written as a
+    // segment: fewer, larger segments mean far less merging while a big
+    // mailbox is indexed (the default, 1 MiB, merges most of the time).
+    "INSERT INTO fts(fts, rank) VALUES('hashsize', 67108864);";
 
 // One message ready for the writer, its texts already UTF-8.
 struct IndexedDoc {
@@ -357,7 +361,7 @@ bool MailboxIndex::IndexMessages(MailboxFile& file, uint64_t first, const std::a
 
     if (progress) progress->ProgressReset(0, 1000);
     auto lastCommit = std::chrono::steady_clock::now();
-    for (uint64_t batch = 0; ok && batch < batches; ++batch) {
+    for (uint64_t batch = 0; ok && batch < batches && run.load(); ++batch) {
         std::vector<IndexedDoc> docs;
         {
             std::unique_lock lock(mutex);
