@@ -279,7 +279,10 @@ IndexStatus MailboxIndex::Update(const ScanMailbox& scan, const std::atomic<uint
 
     status.indexed = first;
     if (!IndexMessages(file, first, run, progress, status)) return status;
-    status.complete = status.indexed == status.total;
+    // A table that ends short of the file's size was made before the file
+    // grew: what it holds is indexed, the rest waits for a fresh table.
+    const bool tableIsCurrent = !file.m_offsets.empty() && file.m_offsets.back() == key.size;
+    status.complete = status.indexed == status.total && tableIsCurrent;
     if (status.complete && !(m_db.Execute("BEGIN;") && WriteMeta("complete", 1) && m_db.Execute("COMMIT;"))) {
         status.error = m_filePath + ": " + m_db.ErrorText();
         return status;

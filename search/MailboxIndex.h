@@ -50,7 +50,9 @@ public:
     using ReportLine = std::function<void(const std::string&)>;
     // The mailbox's offset table as the scan worker makes it (the viewer
     // hands over the table it has); called only when the index needs it.
-    // False when the mailbox cannot be read.
+    // False when the mailbox cannot be read. A table whose last entry is not
+    // the file's current size (the file grew since its scan) leaves the
+    // index partial, to be completed from a newer table.
     using ScanMailbox = std::function<bool(std::vector<uint64_t>& offsets)>;
 
     MailboxIndex(std::u16string folder, std::u16string mailboxPath, bool bIsImm, ReportLine report = {});
