@@ -40,8 +40,18 @@ bool SearchMailbox(const std::u16string& folder, const std::string& argument, co
         return true;
     };
     const std::atomic<uint8_t> run{1};
-    std::vector<search::SearchHit> hits;
-    std::string error;
+    uint64_t printed = 0;
+    const auto print = [&](const search::SearchHit& hit) {
+        ++printed;
+        JsonLine()
+            .Add("path", path)
+            .Add("item", hit.item)
+            .Add("offset", hit.offset)
+            .Add("subject", hit.subject)
+            .Add("from", hit.from)
+            .Add("date", hit.date)
+            .WriteTo(stdout);
+    };
     for (int attempt = 0; attempt < 2; ++attempt) {
         search::IndexStatus status;
         {
@@ -52,25 +62,18 @@ bool SearchMailbox(const std::u16string& folder, const std::string& argument, co
             PrintFileError(argument, status.error);
             return false;
         }
-        if (index.Search(query, hits, error)) break;
-        // An index that cannot be read is rebuilt once.
-        index.Discard("cannot be read (" + error + ")");
-        if (attempt == 1) {
+        // The hits are printed as they come, so an index that fails after
+        // some were printed is not searched again (no line twice).
+        std::string error;
+        if (index.Search(query, print, error)) return true;
+        if (attempt == 1 || printed > 0) {
             PrintFileError(argument, error);
             return false;
         }
+        // An index that cannot be read is built again, once.
+        index.Discard("cannot be read (" + error + ")");
     }
-    for (const search::SearchHit& hit : hits) {
-        JsonLine()
-            .Add("path", path)
-            .Add("item", hit.item)
-            .Add("offset", hit.offset)
-            .Add("subject", hit.subject)
-            .Add("from", hit.from)
-            .Add("date", hit.date)
-            .WriteTo(stdout);
-    }
-    return true;
+    return false;
 }
 
 CommandRunner SetUpSearchCommand(CLI::App& app, const GlobalOptions& options)

@@ -428,6 +428,13 @@ bool MailboxIndex::IndexMessages(MailboxFile& file, uint64_t first, const std::a
 
 bool MailboxIndex::Search(const SearchQuery& query, std::vector<SearchHit>& hits, std::string& error) {
     hits.clear();
+    const bool ok = Search(query, [&](const SearchHit& hit) { hits.push_back(hit); }, error);
+    if (!ok) hits.clear();
+    return ok;
+}
+
+bool MailboxIndex::Search(const SearchQuery& query, const std::function<void(const SearchHit&)>& visit,
+                          std::string& error) {
     if (!m_db.IsOpen()) {
         error = "the index is not open";
         return false;
@@ -444,19 +451,18 @@ bool MailboxIndex::Search(const SearchQuery& query, std::vector<SearchHit>& hits
         if (const auto* textValue = std::get_if<std::string>(&values[k])) s.Bind(static_cast<int>(k + 1), *textValue);
         else s.Bind(static_cast<int>(k + 1), std::get<int64_t>(values[k]));
     }
+    SearchHit hit;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
-        SearchHit hit;
         hit.item = static_cast<uint64_t>(s.Int(0));
         hit.offset = static_cast<uint64_t>(s.Int(1));
         hit.subject = text::Utf8ToUtf16(s.Text(2));
         hit.from = text::Utf8ToUtf16(s.Text(3));
         hit.date = text::Utf8ToUtf16(s.Text(4));
-        hits.push_back(std::move(hit));
+        visit(hit);
     }
     if (rc != SQLITE_DONE) {
         error = m_filePath + ": " + m_db.ErrorText();
-        hits.clear();
         return false;
     }
     return true;

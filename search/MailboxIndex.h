@@ -63,6 +63,11 @@ public:
     // when the index cannot be read.
     bool Search(const SearchQuery& query, std::vector<SearchHit>& hits, std::string& error);
 
+    // The same hits handed over one at a time, in table order, without
+    // keeping them (a common word may match most of a large mailbox). On a
+    // failure part of the hits may have been handed over already.
+    bool Search(const SearchQuery& query, const std::function<void(const SearchHit&)>& visit, std::string& error);
+
     // Closes and deletes the index file, with a report line naming the
     // reason unless it is empty. The next Update builds it again.
     void Discard(const std::string& reason);
