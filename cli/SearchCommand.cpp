@@ -62,6 +62,10 @@ bool SearchMailbox(const std::u16string& folder, const std::string& argument, co
             PrintFileError(argument, status.error);
             return false;
         }
+        if (!status.complete) {
+            PrintFileError(argument, "the index is partial (" + std::to_string(status.indexed) + " of " +
+                                         std::to_string(status.total) + " messages): the search is partial");
+        }
         // The hits are printed as they come, so an index that fails after
         // some were printed is not searched again (no line twice).
         std::string error;

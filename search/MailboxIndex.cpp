@@ -325,8 +325,8 @@ bool MailboxIndex::IndexMessages(MailboxFile& file, uint64_t first, const std::a
             try {
                 for (uint64_t i = begin; i < end && run.load(); ++i)
                     docs.push_back(ToIndexedDoc(ReadSearchableMessage(own, i, m_bIsImm, lister)));
-            } catch (const std::bad_alloc&) {
-                docs.clear();  // the writer stops at this batch
+            } catch (...) {
+                docs.clear();  // out of memory: the writer stops at this batch, the index stays partial
             }
             std::lock_guard lock(mutex);
             ready.emplace(batch, std::move(docs));
