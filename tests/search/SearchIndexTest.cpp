@@ -325,6 +325,31 @@ TEST_F(SearchIndexTest, DamagedOrForeignIndexFilesAreDiscarded) {
     EXPECT_NE(::stat((m_box + "-journal").c_str(), &st), 0);  // nothing beside the mailbox
 }
 
+TEST_F(SearchIndexTest, ATableOlderThanTheFileLeavesTheIndexPartial) {
+    // The viewer hands over the table of its last scan; the file grew since.
+    Write(kPlain + kUndated);
+    MailboxFile old;
+    ASSERT_TRUE(old.Open(text::Utf8ToUtf16(m_box)));
+    old.ScanFromLines();
+    const std::vector<uint64_t> stale = old.m_offsets;
+    Write(kHtml, std::ios::app);
+    MailboxIndex index = Index();
+    const IndexStatus first = index.Update(
+        [&](std::vector<uint64_t>& offsets) {
+            offsets = stale;
+            return true;
+        },
+        m_run, nullptr);
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_FALSE(first.complete);
+    EXPECT_EQ(first.indexed, 2u);
+    const IndexStatus second = Update(index, m_run);  // a fresh scan
+    ASSERT_TRUE(second.ok && second.complete);
+    EXPECT_EQ(second.total, 3u);
+    EXPECT_EQ(Find(index, "htmlword"), Items{2});
+    EXPECT_EQ(Find(index, "bodyword"), Items{0});
+}
+
 // Clears the run flag once the first message is written, as Stop does.
 class StopAfterFirstStep : public ProgressSink {
 public:
