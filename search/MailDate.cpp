@@ -125,18 +125,19 @@ std::optional<int64_t> ParseMailDate(std::u16string_view text) {
         if (isPunct(i, ',')) ++i;
     }
     // day month year; some senders write "month day year".
-    unsigned day = 0;
+    uint64_t day = 0;
     int month = 0;
     if (isNumber(i) && i + 1 < t.size() && t[i + 1].kind == Token::Word && (month = MonthNumber(t[i + 1].text))) {
-        day = static_cast<unsigned>(std::stoul(t[i].text));
+        day = std::stoull(t[i].text);
         i += 2;
     } else if (i < t.size() && t[i].kind == Token::Word && (month = MonthNumber(t[i].text)) && isNumber(i + 1)) {
-        day = static_cast<unsigned>(std::stoul(t[i + 1].text));
+        day = std::stoull(t[i + 1].text);
         i += 2;
         if (isPunct(i, ',')) ++i;
     } else {
         return std::nullopt;
     }
+    if (day > 31) return std::nullopt;  // also keeps long digit runs from wrapping
     if (isPunct(i, '-')) ++i;  // "01-Jan-98" style
     if (!isNumber(i) || t[i].text.size() > 4) return std::nullopt;
     const size_t yearDigits = t[i].text.size();
@@ -172,7 +173,7 @@ std::optional<int64_t> ParseMailDate(std::u16string_view text) {
 
     if (month < 1 || day < 1 || day > DaysInMonth(year, static_cast<unsigned>(month))) return std::nullopt;
     if (hour > 23 || minute > 59 || second > 60) return std::nullopt;
-    return DaysFromCivil(year, static_cast<unsigned>(month), day) + hour * 3600 + minute * 60 + second -
+    return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + hour * 3600 + minute * 60 + second -
            int64_t{zoneMinutes} * 60;
 }
 

@@ -1,6 +1,8 @@
 #include "search/MailboxIndex.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +80,34 @@ bool MakeFolders(const std::string& path) {
         if (slash == std::string::npos) return true;
     }
 }
+
+// Holds an exclusive lock on "<index file>.lock" while an update runs, so
+// that two viewers or commands never fill the same index at once. Waiting
+// ends when the run flag is cleared.
+class UpdateLock {
+public:
+    UpdateLock(const std::string& path, const std::atomic<uint8_t>& run) {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0) return;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || !run.load()) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            ::usleep(50 * 1000);
+        }
+    }
+    ~UpdateLock() {
+        if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+    }
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 std::string HexName(uint64_t hash) {
     char name[32];
@@ -216,6 +246,15 @@ IndexStatus MailboxIndex::Update(const ScanMailbox& scan, const std::atomic<uint
         return status;
     }
 
+    if (!MakeFolders(text::Utf16ToUtf8(m_folder))) {
+        status.error = "cannot create the index folder " + text::Utf16ToUtf8(m_folder);
+        return status;
+    }
+    const UpdateLock lock(m_filePath + ".lock", run);
+    if (!lock.Held()) {
+        status.error = m_filePath + ".lock: " + (run.load() ? "cannot be locked" : "stopped while waiting");
+        return status;
+    }
     Opened opened = OpenFile(status.error);
     if (opened == Opened::Failed) return status;
 

@@ -12,6 +12,9 @@
 // `run` stops it at the next batch with what was indexed so far kept; the
 // status then says the index is partial, and the next Update goes on from
 // there. Messages are parsed on every core; one writer fills the file.
+// Two updates of one index (two viewers, a viewer and the command) take
+// turns through the lock file "<index file>.lock"; a waiting one gives up
+// when its run flag is cleared.
 #pragma once
 
 #include <atomic>

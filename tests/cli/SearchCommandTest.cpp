@@ -18,6 +18,13 @@ const std::string kData = std::string(TALLOW_TEST_DATA) + "/presentation";
 const std::string kBox = kData + "/sample.mbox";
 const std::string kImm = kData + "/sample.imm";
 
+// The index files in a folder (lock files beside them are not counted).
+long IndexFiles(const std::string& folder) {
+    long n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) n += entry.path().extension() == ".sqlite";
+    return n;
+}
+
 // The rows `list` prints for a mailbox, by item.
 std::vector<json> ListRows(const std::string& path) {
     std::vector<json> rows;
@@ -47,7 +54,7 @@ TEST(SearchCommand, HitsCarryTheListTextsPathByPath) {
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(json::parse(result.lines[3])["offset"], 3475);
     // The index lives in its folder, nothing beside the mailboxes.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(index), {}), 2);
+    EXPECT_EQ(IndexFiles(index), 2);
     for (const auto& entry : std::filesystem::directory_iterator(kData))
         EXPECT_EQ(entry.path().extension().string().find("sqlite"), std::string::npos) << entry.path();
 }
@@ -86,7 +93,7 @@ TEST(SearchCommand, DefaultIndexFolderIsTheUserCache) {
     ASSERT_EQ(result.status, 0);
     ASSERT_EQ(result.lines.size(), 1u);
     EXPECT_EQ(json::parse(result.lines[0])["item"], 2);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache + "/TallowMboxViewer/search"), {}), 1);
+    EXPECT_EQ(IndexFiles(cache + "/TallowMboxViewer/search"), 1);
 }
 
 TEST(SearchCommand, DamagedIndexIsDiscardedWithALine) {

@@ -59,6 +59,7 @@ TEST(MailDate, UnreadableDatesGiveNothing) {
         "2 Jan 2023 10:00 +0099",
         "((((((((((((((((((((",
         "2 Jan 123456 10:00 +0000",
+        "4294967298 Jan 2023 10:00 +0000",  // a day that would wrap to 2
     };
     for (const char* text : cases) EXPECT_FALSE(ParseMailDate(std::string_view(text)).has_value()) << text;
 }

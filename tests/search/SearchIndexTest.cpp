@@ -8,7 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -348,6 +353,38 @@ TEST_F(SearchIndexTest, ATableOlderThanTheFileLeavesTheIndexPartial) {
     EXPECT_EQ(second.total, 3u);
     EXPECT_EQ(Find(index, "htmlword"), Items{2});
     EXPECT_EQ(Find(index, "bodyword"), Items{0});
+}
+
+TEST_F(SearchIndexTest, TwoUpdatesAtOnceFillTheIndexOnce) {
+    MailboxIndex first = Index(), second = Index();
+    IndexStatus a, b;
+    std::thread other([&] { a = Update(first, m_run); });
+    b = Update(second, m_run);
+    other.join();
+    ASSERT_TRUE(a.ok && b.ok) << a.error << b.error;
+    EXPECT_TRUE(a.complete && b.complete);
+    EXPECT_EQ(a.added + b.added, 4u);  // one built it, the other found it built
+    EXPECT_EQ(Find(second, "bodyword"), Items{0});
+}
+
+TEST_F(SearchIndexTest, WaitingForAnotherUpdateEndsWithStop) {
+    MailboxIndex index = Index();
+    ASSERT_TRUE(Update(index, m_run).ok);
+    const int held = ::open((index.FilePath() + ".lock").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);  // another process is updating
+    std::atomic<uint8_t> run{1};
+    std::thread stop([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        run = 0;
+    });
+    MailboxIndex waiting = Index();
+    const IndexStatus status = Update(waiting, run);
+    stop.join();
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.error.find("stopped"), std::string::npos) << status.error;
+    ::close(held);
+    EXPECT_TRUE(Update(waiting, m_run).ok);
 }
 
 // Clears the run flag once the first message is written, as Stop does.
