@@ -12,6 +12,7 @@
 #include <sys/file.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <string>
@@ -82,8 +83,9 @@ const std::string kEncoded =
 class SearchIndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/tallow-search-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
+        const char* tmp = std::getenv("TMPDIR");
+        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/tallow-search-XXXXXX";
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
         m_dir = name;
         m_box = m_dir + "/box.mbox";
         Write(kPlain + kHtml + kUndated + kEncoded);
