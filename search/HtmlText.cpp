@@ -103,6 +103,10 @@ size_t DecodeReference(std::string_view html, size_t at, std::string& out) {
             (html[end] >= '0' && html[end] <= '9')))
         ++end;
     const std::string_view name = html.substr(p, end - p);
+    if (name.size() < 2) {  // no reference is shorter: a bare "&"
+        out += '&';
+        return at + 1;
+    }
     for (const NamedReference& ref : kNamed) {
         if (name == ref.name) {
             AppendCodePoint(out, ref.value == 0xA0 ? ' ' : ref.value);
