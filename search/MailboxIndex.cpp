@@ -119,10 +119,11 @@ std::string HexName(uint64_t hash) {
 
 MailboxIndex::MailboxIndex(std::u16string folder, std::u16string mailboxPath, bool bIsImm, ReportLine report)
     : m_folder(std::move(folder)),
-      m_mailboxPath(CanonicalMailboxPath(mailboxPath)),
+      m_mailboxPath(mailboxPath),
+      m_resolvedPath(CanonicalMailboxPath(mailboxPath)),
       m_bIsImm(bIsImm),
       m_report(std::move(report)) {
-    m_filePath = text::Utf16ToUtf8(m_folder) + "/" + HexName(HashText(text::Utf16ToUtf8(m_mailboxPath)));
+    m_filePath = text::Utf16ToUtf8(m_folder) + "/" + HexName(HashText(text::Utf16ToUtf8(m_resolvedPath)));
 }
 
 void MailboxIndex::Discard(const std::string& reason) {
@@ -136,7 +137,7 @@ bool MailboxIndex::CreateSchema() {
     return m_db.Execute("PRAGMA page_size = 8192;") && m_db.Execute("BEGIN;") && m_db.Execute(kSchema) &&
            [&] {
                SqliteStatement s = m_db.Prepare("INSERT INTO meta VALUES('path', ?)");
-               s.Bind(1, text::Utf16ToUtf8(m_mailboxPath));
+               s.Bind(1, text::Utf16ToUtf8(m_resolvedPath));
                return s.Step() == SQLITE_DONE;
            }() &&
            m_db.Execute("COMMIT;");
@@ -188,7 +189,7 @@ MailboxIndex::Opened MailboxIndex::OpenFile(std::string& error) {
                 reason = "not a search index of this version";
             } else if (!path.IsValid() || path.Step() != SQLITE_ROW) {
                 reason = "damaged";
-            } else if (path.Text(0) != text::Utf16ToUtf8(m_mailboxPath)) {
+            } else if (path.Text(0) != text::Utf16ToUtf8(m_resolvedPath)) {
                 reason = "the index of another mailbox";
             }
         }

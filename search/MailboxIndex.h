@@ -98,7 +98,8 @@ private:
     int64_t UnchangedPrefix(const std::vector<uint64_t>& offsets, int64_t indexed);
 
     std::u16string m_folder;
-    std::u16string m_mailboxPath;  // resolved
+    std::u16string m_mailboxPath;   // as given: opened, and its ".imm" Attachments folder
+    std::u16string m_resolvedPath;  // names the index
     bool m_bIsImm;
     ReportLine m_report;
     std::string m_filePath;
