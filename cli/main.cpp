@@ -44,8 +44,8 @@ int main(int argc, char** argv)
 {
     using namespace tallow::cli;
 
-    CLI::App app{"Reads mailbox files without a window: scans, lists and previews their messages and "
-                 "saves or loads snapshots. Output is JSON Lines on standard output.",
+    CLI::App app{"Reads mailbox files without a window: scans, lists, previews, searches and exports their "
+                 "messages and attachments, and saves or loads snapshots. Output is JSON Lines on standard output.",
                  "tallow-mbox"};
     app.set_version_flag("--version", "tallow-mbox 18.0");
     app.require_subcommand(1);
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "tallow-mbox: %s\n", e.what());
-        std::fprintf(stderr, "usage: tallow-mbox [--progress] {scan|list|preview|snapshot} ...  (see --help)\n");
+        std::fprintf(stderr, "usage: tallow-mbox [--progress] {scan|list|preview|snapshot|search|export|attachments} ...  (see --help)\n");
         return kExitUsage;
     }
 
