@@ -392,7 +392,13 @@ void ExportToOneFile(CMainFrame& frame, MessageSet set, ExportFormat format) {
                      if (!job.Running()) break;
                      piece.clear();
                      if (csv) {
-                         piece = exporting::CsvRow(lister.Row(file, item, set.entry->bIsImm), file.m_offsets[item]);
+                         const MessageRow row = lister.Row(file, item, set.entry->bIsImm);
+                         if (row.outOfMemory) {
+                             job.Output(QStringLiteral("Message %1 is too large to read; it has no CSV row.").arg(item));
+                             job.Progress(++done);
+                             continue;
+                         }
+                         piece = exporting::CsvRow(row, file.m_offsets[item]);
                      } else {
                          const exporting::ExportMessage m = exporting::ReadExportMessage(file, item);
                          exporting::AppendMboxrdMessage(piece, m.bytes, m.hadFromLine, m.fromLineRest);

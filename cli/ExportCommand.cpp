@@ -78,6 +78,7 @@ int ExportToOneFile(const ExportOptions& o, MailboxEntry& entry, const std::vect
         return kExitInputFailed;
     }
     const bool csv = o.format == "csv";
+    int status = kExitOk;
     if (csv) file.Write(exporting::CsvHeaderRow());
     MessageLister lister;
     exporting::MboxrdQuoter quoter;
@@ -87,7 +88,14 @@ int ExportToOneFile(const ExportOptions& o, MailboxEntry& entry, const std::vect
     for (const uint64_t item : items) {
         MailboxFile& mailbox = *entry.pFile;
         if (csv) {
-            emit(exporting::CsvRow(lister.Row(mailbox, item, entry.bIsImm), mailbox.m_offsets[item]));
+            const MessageRow row = lister.Row(mailbox, item, entry.bIsImm);
+            if (row.outOfMemory) {
+                // No row rather than an empty one; the others are still written.
+                PrintFileError(o.path, "message " + std::to_string(item) + " is too large to read into memory");
+                status = kExitInputFailed;
+                continue;
+            }
+            emit(exporting::CsvRow(row, mailbox.m_offsets[item]));
         } else {
             // Read and quoted a piece at a time: a message of any size needs one buffer.
             const exporting::ExportExtent extent = exporting::LocateExportMessage(mailbox, item);
@@ -108,7 +116,7 @@ int ExportToOneFile(const ExportOptions& o, MailboxEntry& entry, const std::vect
         PrintFileError(o.out, file.ErrorText());
         return kExitInputFailed;
     }
-    return kExitOk;
+    return status;
 }
 
 CommandRunner SetUpExportCommand(CLI::App& app, const GlobalOptions& options)
