@@ -29,6 +29,11 @@ struct SearchArguments {
 bool SearchMailbox(const std::u16string& folder, const std::string& argument, const search::SearchQuery& query,
                    bool progress)
 {
+    // A name that is not valid UTF-8 would stand for a look-alike: refused, never opened.
+    if (!IsUtf8Argument(argument)) {
+        PrintFileError(argument, kNotUtf8Reason);
+        return false;
+    }
     const std::u16string path = PathFromArgument(argument);
     search::MailboxIndex index(folder, path, IsImmPath(path),
                                [](const std::string& line) { std::fprintf(stderr, "tallow-mbox: %s\n", line.c_str()); });

@@ -175,6 +175,9 @@ TEST(ScanCommand, NamesThatAreNotUtf8AreRefusedNeverOpenedAsALookAlike)
         {"list", missing},
         {"preview", present, "0"},
         {"snapshot", "save", snapshot, missing},
+        {"search", "--index", folder + "/index", "real", present},
+        {"export", "--format", "csv", "--out", folder + "/rows.csv", present},
+        {"attachments", "--out", folder + "/attachments", present},
     };
     for (const auto& arguments : commands) {
         SCOPED_TRACE(arguments[0] + " " + arguments[1]);
