@@ -123,14 +123,17 @@ private:
 };
 
 // Starts body(job) on a worker with the busy state, the bar and Stop.
-void StartJob(CMainFrame& frame, size_t total, const QString& firstLine, std::function<void(Job&)> body) {
+// showOutput brings the Log Viewer tab to the front (bulk work); a job on the
+// shown message leaves the File Viewer tab where it is.
+void StartJob(CMainFrame& frame, size_t total, const QString& firstLine, std::function<void(Job&)> body,
+              bool showOutput = true) {
     CTallowFenwickProjApp& app = TheApp();
     app.m_bProcessRunning = 1;
     frame.UpdateStopButton();
     frame.ShowProgress(true);
     frame.ProgressBar()->setRange(0, static_cast<int>(std::max<size_t>(total, 1)));
     frame.ProgressBar()->setValue(0);
-    frame.SendMessage(msg::WM_SELECT_OUTPUT_TAB, 0);
+    if (showOutput) frame.SendMessage(msg::WM_SELECT_OUTPUT_TAB, 0);
     frame.m_strOutputLine = firstLine;
     frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
     frame.StartWorker([&frame, total, body = std::move(body)] {
@@ -149,19 +152,6 @@ QString StoppedOrDone(Job& job, const QString& done) {
 }
 
 // ---- attachments ----
-
-// The attachments of the shown message, read on the UI thread: one
-// message, as the preview has just read it.
-std::vector<MessageAttachment> ShownAttachments(CMainFrame& frame, MessageSet& shown) {
-    shown = ShownMessage(frame);
-    if (!shown.entry || shown.items.empty()) return {};
-    try {
-        return exporting::ReadMessageAttachments(*shown.entry, shown.items.front());
-    } catch (const std::bad_alloc&) {
-        frame.InfoBox(QStringLiteral("The message is too large to read its attachments."));
-        return {};
-    }
-}
 
 // Types a double click should not run without asking: by the declared
 // type or by the name.
@@ -216,41 +206,67 @@ void SetDesktopOpenerForTests(std::function<bool(const QString&)> opener) {
     };
 }
 
+namespace {
+
+// The strip item's attachment of the shown message, read on the job's worker.
+const MessageAttachment* ReadStripAttachment(Job& job, const MessageSet& shown, int item,
+                                             std::vector<MessageAttachment>& attachments) {
+    attachments = exporting::ReadMessageAttachments(*shown.entry, shown.items.front());
+    const MessageAttachment* attachment = exporting::AttachmentAtStripItem(attachments, static_cast<size_t>(item));
+    if (!attachment) job.Output(QStringLiteral("The attachment is no longer in the message."));
+    return attachment;
+}
+
+QString StripItemText(CMainFrame& frame, int item) {
+    const QStringList names = frame.m_pHeaderViewer->AttachmentNames();
+    return item >= 0 && item < names.size() ? names[item] : QString();
+}
+
+}  // namespace
+
 void OpenAttachment(CMainFrame& frame, int item) {
     if (frame.RefuseIfBusy()) return;
-    MessageSet shown;
-    const std::vector<MessageAttachment> attachments = ShownAttachments(frame, shown);
-    const MessageAttachment* attachment = exporting::AttachmentAtStripItem(attachments, static_cast<size_t>(item));
-    if (!attachment) return;
-    const QString name = Q(attachment->name);
-    if (LooksRunnable(name, attachment->contentType) &&
-        !ui::AskYesNo(&frame, QStringLiteral("\"%1\" may be a program or a script. Open it anyway?").arg(name),
-                      ui::Icon::Warning))
-        return;
+    const MessageSet shown = ShownMessage(frame);
+    const QString itemText = StripItemText(frame, item);
+    if (!shown.entry || shown.items.empty() || itemText.isEmpty()) return;
     const QString folder = OpenedAttachmentsFolder();
     if (folder.isEmpty()) {
         frame.InfoBox(QStringLiteral("The work folder for opened attachments could not be created."));
         return;
     }
-    const exporting::SavedAttachment saved = exporting::SaveAttachment(*attachment, Utf8(folder));
-    if (saved.file.empty()) {
-        frame.InfoBox(QStringLiteral("\"%1\" could not be written: %2").arg(name, QString::fromStdString(saved.error)));
-        return;
-    }
-    ::chmod(saved.file.c_str(), 0600);
-    const QString path = QString::fromStdString(saved.file);
-    frame.m_strOutputLine = QStringLiteral("Opening attachment %1").arg(name);
-    frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
-    if (!DesktopOpener()(path)) frame.InfoBox(QStringLiteral("No application could open \"%1\".").arg(name));
+    StartJob(frame, 1, QStringLiteral("Opening attachment %1").arg(itemText), [shown, item, folder](Job& job) {
+        std::vector<MessageAttachment> attachments;
+        const MessageAttachment* attachment = ReadStripAttachment(job, shown, item, attachments);
+        if (!attachment) return;
+        CMainFrame& frame = job.Frame();
+        const QString name = Q(attachment->name);
+        if (LooksRunnable(name, attachment->contentType)) {
+            bool open = false;
+            frame.RunOnUiThread([&] {
+                open = ui::AskYesNo(&frame, QStringLiteral("\"%1\" may be a program or a script. Open it anyway?").arg(name),
+                                    ui::Icon::Warning);
+            });
+            if (!open) return;
+        }
+        const exporting::SavedAttachment saved = exporting::SaveAttachment(*attachment, Utf8(folder));
+        if (saved.file.empty()) {
+            job.Output(QStringLiteral("\"%1\" could not be written: %2").arg(name, QString::fromStdString(saved.error)));
+            return;
+        }
+        ::chmod(saved.file.c_str(), 0600);
+        const QString path = QString::fromStdString(saved.file);
+        frame.RunOnUiThread([&] {
+            if (!DesktopOpener()(path)) frame.InfoBox(QStringLiteral("No application could open \"%1\".").arg(name));
+        });
+    }, false);
 }
 
 void SaveAttachmentAs(CMainFrame& frame, int item) {
     if (frame.RefuseIfBusy()) return;
-    MessageSet shown;
-    const std::vector<MessageAttachment> attachments = ShownAttachments(frame, shown);
-    const MessageAttachment* attachment = exporting::AttachmentAtStripItem(attachments, static_cast<size_t>(item));
-    if (!attachment) return;
-    const QString suggested = QString::fromStdString(exporting::SafeFileName(attachment->name));
+    const MessageSet shown = ShownMessage(frame);
+    const QString itemText = StripItemText(frame, item);
+    if (!shown.entry || shown.items.empty() || itemText.isEmpty()) return;
+    const QString suggested = QString::fromStdString(exporting::SafeFileName(itemText.toStdU16String()));
     const QString path = ui::FileDialogs().SaveFile(&frame, QStringLiteral("Save Attachment As"), suggested,
                                                     QStringLiteral("All files (*)"));
     if (path.isEmpty()) return;
@@ -260,13 +276,17 @@ void SaveAttachmentAs(CMainFrame& frame, int item) {
             return;
         }
     }
-    std::string error;
-    if (!exporting::WriteAttachmentTo(*attachment, Utf8(path), error)) {
-        frame.InfoBox(QStringLiteral("\"%1\" could not be written: %2").arg(path, QString::fromStdString(error)));
-        return;
-    }
-    frame.m_strOutputLine = QStringLiteral("Attachment saved as %1").arg(path);
-    frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
+    StartJob(frame, 1, QStringLiteral("Saving attachment %1 as %2").arg(itemText, path), [shown, item, path](Job& job) {
+        std::vector<MessageAttachment> attachments;
+        const MessageAttachment* attachment = ReadStripAttachment(job, shown, item, attachments);
+        if (!attachment) return;
+        std::string error;
+        if (!exporting::WriteAttachmentTo(*attachment, Utf8(path), error)) {
+            job.Output(QStringLiteral("\"%1\" could not be written: %2").arg(path, QString::fromStdString(error)));
+            return;
+        }
+        job.Output(QStringLiteral("Attachment saved as %1").arg(path));
+    }, false);
 }
 
 namespace {

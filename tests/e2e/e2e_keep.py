@@ -73,13 +73,15 @@ def main(binary, outdir):
             # A double click on a script asks first; "no" opens nothing.
             v.ok("answer no")
             v.ok("attachment-activate 1")
-            time.sleep(0.5)
+            time.sleep(0.2)
+            v.ok("wait-idle 20000")
             assert json.loads(v.ok("desktop-opened")) == []
             prompts = json.loads(v.ok("prompts"))
             assert any("may be a program or a script" in p["text"] for p in prompts), prompts
             # The PDF opens from the private folder in the work folder, readable by us only.
             v.ok("attachment-activate 0")
-            time.sleep(0.5)
+            time.sleep(0.2)
+            v.ok("wait-idle 20000")
             opened = json.loads(v.ok("desktop-opened"))
             assert len(opened) == 1 and opened[0].startswith(os.path.join(v.home, "tmp")), opened
             assert stat.S_IMODE(os.stat(opened[0]).st_mode) == 0o600
