@@ -34,14 +34,11 @@ CommandRunner SetUpAttachmentsCommand(CLI::App& app, const GlobalOptions& option
     command->add_option("ITEM", o->items, "Message indexes (default: all)");
     return [o, &options]() {
         MailboxEntry entry;
-        if (!ScanArgument(o->path, options.progress, entry)) return kExitInputFailed;
         std::vector<uint64_t> items;
+        if (const int status = ScanPathAndItems(o->path, o->items, options.progress,
+                                                "tallow-mbox attachments --out DIR PATH [ITEM...]", entry, items))
+            return status;
         std::string error;
-        if (!ParseItems(o->items, MessageCount(entry.pFile->m_offsets), items, error)) {
-            std::fprintf(stderr, "tallow-mbox: %s\n", error.c_str());
-            std::fprintf(stderr, "usage: tallow-mbox attachments --out DIR PATH [ITEM...]\n");
-            return kExitUsage;
-        }
         if (!exporting::MakeFolders(o->out, error)) {
             PrintFileError(o->out, error);
             return kExitInputFailed;

@@ -132,14 +132,11 @@ CommandRunner SetUpExportCommand(CLI::App& app, const GlobalOptions& options)
     command->add_option("ITEM", o->items, "Message indexes (default: all)");
     return [o, &options]() {
         MailboxEntry entry;
-        if (!ScanArgument(o->path, options.progress, entry)) return kExitInputFailed;
         std::vector<uint64_t> items;
-        std::string error;
-        if (!ParseItems(o->items, MessageCount(entry.pFile->m_offsets), items, error)) {
-            std::fprintf(stderr, "tallow-mbox: %s\n", error.c_str());
-            std::fprintf(stderr, "usage: tallow-mbox export --format eml|mbox|csv --out OUT PATH [ITEM...]\n");
-            return kExitUsage;
-        }
+        if (const int status = ScanPathAndItems(o->path, o->items, options.progress,
+                                                "tallow-mbox export --format eml|mbox|csv --out OUT PATH [ITEM...]",
+                                                entry, items))
+            return status;
         int status = kExitOk;
         try {
             status = o->format == "eml" ? ExportEml(*o, entry, items) : ExportToOneFile(*o, entry, items);

@@ -1,5 +1,11 @@
 #include "cli/ItemArguments.h"
 
+#include <cstdio>
+
+#include "cli/Command.h"
+#include "cli/ScanSupport.h"
+#include "scan/PathText.h"
+
 namespace tallow::cli {
 
 bool ParseIndex(const std::string& text, uint64_t& index)
@@ -38,6 +44,18 @@ bool ParseItems(const std::vector<std::string>& arguments, uint64_t count, std::
         items.push_back(index);
     }
     return true;
+}
+
+int ScanPathAndItems(const std::string& path, const std::vector<std::string>& itemArguments, bool progress,
+                     const char* usage, MailboxEntry& entry, std::vector<uint64_t>& items)
+{
+    if (!ScanArgument(path, progress, entry)) return kExitInputFailed;
+    std::string error;
+    if (!ParseItems(itemArguments, MessageCount(entry.pFile->m_offsets), items, error)) {
+        std::fprintf(stderr, "tallow-mbox: %s\nusage: %s\n", error.c_str(), usage);
+        return kExitUsage;
+    }
+    return kExitOk;
 }
 
 }  // namespace tallow::cli
