@@ -10,6 +10,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/ScanSupport.h"
 #include "export/AttachmentExport.h"
+#include "export/OrderedAttachments.h"
 #include "export/OutputFile.h"
 #include "export/SafeFileName.h"
 #include "scan/PathText.h"
@@ -44,16 +45,17 @@ CommandRunner SetUpAttachmentsCommand(CLI::App& app, const GlobalOptions& option
             return kExitInputFailed;
         }
         int status = kExitOk;
-        for (const uint64_t item : items) {
-            std::vector<exporting::SavedAttachment> saved;
-            try {
-                saved = exporting::SaveMessageAttachments(entry, item, o->out);
-            } catch (const std::bad_alloc&) {
+        // Messages are read and decoded on every core; files are written here,
+        // in item order, so that taken names are numbered the same every time.
+        exporting::ReadAttachmentsInOrder(entry, items, 0, [&](exporting::MessageAttachments& message) {
+            const uint64_t item = message.item;
+            if (message.outOfMemory) {
                 PrintFileError(o->path, "message " + std::to_string(item) + " is too large to be held in memory");
                 status = kExitInputFailed;
-                continue;
+                return true;
             }
-            for (const exporting::SavedAttachment& a : saved) {
+            for (const exporting::MessageAttachment& attachment : message.attachments) {
+                const exporting::SavedAttachment a = exporting::SaveAttachment(attachment, o->out);
                 if (a.file.empty()) {
                     PrintFileError(o->path, "message " + std::to_string(item) + ", attachment \"" +
                                                 exporting::SafeFileName(a.name) + "\": " + a.error);
@@ -68,7 +70,8 @@ CommandRunner SetUpAttachmentsCommand(CLI::App& app, const GlobalOptions& option
                     .Add("bytes", a.bytes);
                 line.WriteTo(stdout);
             }
-        }
+            return true;
+        });
         std::fflush(stdout);
         return status;
     };

@@ -39,6 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<const CMimeBody*> leaves;
   full.CollectLeafParts(leaves);
+  // Content decoded later from a structure load is what the full load decoded.
+  std::vector<const CMimeBody*> shapeLeaves;
+  shape.CollectLeafParts(shapeLeaves);
+  const std::string_view loaded(bytes, size);
+  for (size_t i = 0; i < leaves.size() && i < shapeLeaves.size(); ++i)
+    if (shapeLeaves[i]->DecodedContent(loaded) != leaves[i]->ContentView()) std::abort();
   for (const CMimeBody* part : leaves) {
     if (part->ContentLength() > 0 && part->Content()[part->ContentLength()] != '\0') std::abort();
     (void)tallow::mime::BytesToDisplayText(part->ContentTypeName());

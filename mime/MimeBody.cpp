@@ -17,17 +17,19 @@ void CMimeBody::Clear() {
   while (!m_children.empty()) m_children.pop_back();
   m_pContent.reset();
   m_nContentLength = 0;
+  m_nRawBegin = 0;
+  m_nRawLength = 0;
   CMimeHeader::Clear();
 }
 
 int64_t CMimeBody::Load(const char* data, uint64_t length) {
   DelimiterIndex delimiters(data, length);
-  return LoadPart(data, length, 0, true, delimiters);
+  return LoadPart(data, data, length, 0, true, delimiters);
 }
 
 int64_t CMimeBody::LoadStructure(const char* data, uint64_t length) {
   DelimiterIndex delimiters(data, length);
-  return LoadPart(data, length, 0, false, delimiters);
+  return LoadPart(data, data, length, 0, false, delimiters);
 }
 
 int64_t CMimeBody::DecodeContent(const char* begin, uint64_t size) {
@@ -45,12 +47,26 @@ int64_t CMimeBody::DecodeContent(const char* begin, uint64_t size) {
   return n;
 }
 
-int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool decodeContent,
+std::string CMimeBody::DecodedContent(std::string_view loadedBytes) const {
+  if (m_nRawLength == 0 || m_nRawBegin > loadedBytes.size() || m_nRawLength > loadedBytes.size() - m_nRawBegin)
+    return {};
+  const std::string* cte = FieldValue("Content-Transfer-Encoding");
+  std::unique_ptr<CMimeCodeBase> codec =
+      MimeRegistry::Instance().CreateCodec(cte ? std::string_view(*cte) : std::string_view());
+  codec->SetInput(loadedBytes.data() + m_nRawBegin, static_cast<int64_t>(m_nRawLength));
+  std::string content(static_cast<size_t>(codec->DecodedLength()), '\0');
+  content.resize(static_cast<size_t>(codec->Decode(content.data(), static_cast<int64_t>(content.size()))));
+  return content;
+}
+
+int64_t CMimeBody::LoadPart(const char* root, const char* data, uint64_t length, int depth, bool decodeContent,
                             DelimiterIndex& delimiters) {
   const int64_t headerLength = CMimeHeader::Load(data, length);
   if (headerLength == 0) return 0;
   m_pContent.reset();
   m_nContentLength = 0;
+  m_nRawBegin = 0;
+  m_nRawLength = 0;
 
   const char* const end = data + length;
   const char* const bodyStart = data + headerLength;
@@ -67,7 +83,11 @@ int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool d
   }
 
   // For a multipart part this is the preamble.
-  if (decodeContent && contentEnd > bodyStart && !StopRequested()) {
+  if (contentEnd > bodyStart && !StopRequested()) {
+    m_nRawBegin = static_cast<uint64_t>(bodyStart - root);
+    m_nRawLength = static_cast<uint64_t>(contentEnd - bodyStart);
+  }
+  if (decodeContent && m_nRawLength > 0) {
     if (DecodeContent(bodyStart, static_cast<uint64_t>(contentEnd - bodyStart)) < 0) return -1;
   }
 
@@ -98,7 +118,7 @@ int64_t CMimeBody::LoadPart(const char* data, uint64_t length, int depth, bool d
     } else {
       child = std::make_unique<CMimeBody>();  // what every main type maps to
     }
-    child->LoadPart(partStart, partLength, depth + 1, decodeContent, delimiters);
+    child->LoadPart(root, partStart, partLength, depth + 1, decodeContent, delimiters);
     m_children.push_back(std::move(child));
   }
   return static_cast<int64_t>(length);

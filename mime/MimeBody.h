@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,12 @@ class CMimeBody : public CMimeHeader {
     return m_pContent ? std::string_view(m_pContent.get(), m_nContentLength) : std::string_view();
   }
 
+  // The content Load would decode for this part, decoded now from the same
+  // bytes a LoadStructure (or Load) was given: callers that need the
+  // content of a few parts only decode those. Throws std::bad_alloc when it
+  // does not fit in memory.
+  std::string DecodedContent(std::string_view loadedBytes) const;
+
   const std::vector<std::unique_ptr<CMimeBody>>& Children() const { return m_children; }
 
   // Appends every part that is not multipart, depth first in text order (this
@@ -60,12 +67,14 @@ class CMimeBody : public CMimeHeader {
   size_t CollectLeafParts(std::vector<const CMimeBody*>& list) const;
 
  private:
-  int64_t LoadPart(const char* data, uint64_t length, int depth, bool decodeContent,
+  int64_t LoadPart(const char* root, const char* data, uint64_t length, int depth, bool decodeContent,
                    DelimiterIndex& delimiters);
   int64_t DecodeContent(const char* begin, uint64_t size);
 
   std::unique_ptr<char[]> m_pContent;
   uint64_t m_nContentLength = 0;
+  uint64_t m_nRawBegin = 0;   // the encoded content, from the loaded bytes' start
+  uint64_t m_nRawLength = 0;  // 0: no content to decode
   std::vector<std::unique_ptr<CMimeBody>> m_children;
 };
 

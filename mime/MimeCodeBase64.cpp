@@ -30,6 +30,20 @@ int64_t CMimeCodeBase64::Decode(char* out, int64_t capacity) {
   int phase = 0;
   unsigned held = 0;
   for (int64_t i = 0; i < m_nInput && o < capacity; ++i) {
+    // Whole groups of four alphabet characters, the bulk of any real text,
+    // give three bytes at once; anything else takes the step below.
+    while (phase == 0 && i + 4 <= m_nInput && o + 3 <= capacity) {
+      const int a = kValues[in[i]], b = kValues[in[i + 1]], c = kValues[in[i + 2]], d = kValues[in[i + 3]];
+      if ((a | b | c | d) < 0) break;
+      const unsigned group = (static_cast<unsigned>(a) << 18) | (static_cast<unsigned>(b) << 12) |
+                             (static_cast<unsigned>(c) << 6) | static_cast<unsigned>(d);
+      out[o] = static_cast<char>(group >> 16);
+      out[o + 1] = static_cast<char>(group >> 8);
+      out[o + 2] = static_cast<char>(group);
+      o += 3;
+      i += 4;
+    }
+    if (i >= m_nInput || o >= capacity) break;
     const int v = kValues[in[i]];
     if (v == kSkip) continue;
     if (v == kStop) break;

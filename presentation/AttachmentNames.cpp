@@ -41,14 +41,14 @@ bool ReadWholeFile(const std::u16string& path, std::string& out) {
 namespace {
 
 // Calls visit(part, name) for each non-text leaf part with an attachment
-// name, in order, after the message is parsed with CR LF line ends.
+// name, in order, after the message's structure is parsed with CR LF line
+// ends (`bytes` holds them afterwards).
 template <typename Visit>
-void ForEachAttachment(std::string& bytes, bool withContent, Visit visit) {
+void ForEachAttachment(std::string& bytes, Visit visit) {
     if (!HasCrLfBeforeNul(bytes)) InsertCrBeforeBareLf(bytes);
 
     mime::CMimeMessage message;
-    if (withContent) message.Load(bytes.data(), bytes.size());
-    else message.LoadStructure(bytes.data(), bytes.size());
+    message.LoadStructure(bytes.data(), bytes.size());
     std::vector<const mime::CMimeBody*> leaves;
     message.CollectLeafParts(leaves);
     for (const mime::CMimeBody* part : leaves) {
@@ -63,7 +63,7 @@ void ForEachAttachment(std::string& bytes, bool withContent, Visit visit) {
 
 std::u16string AttachmentNamesOf(std::string bytes) {
     std::u16string names;
-    ForEachAttachment(bytes, false, [&](const mime::CMimeBody&, const std::u16string& name) {
+    ForEachAttachment(bytes, [&](const mime::CMimeBody&, const std::u16string& name) {
         names += name;
         names += u',';
     });
@@ -75,12 +75,13 @@ std::u16string AttachmentNamesOf(std::string bytes) {
 
 std::vector<AttachmentPart> AttachmentPartsOf(std::string bytes) {
     std::vector<AttachmentPart> parts;
-    ForEachAttachment(bytes, true, [&](const mime::CMimeBody& part, const std::u16string& name) {
+    // Only the attachments' content is decoded, straight from the bytes.
+    ForEachAttachment(bytes, [&](const mime::CMimeBody& part, const std::u16string& name) {
         std::string type(part.FindField("Content-Type") ? part.FindField("Content-Type")->ValueWithoutParameters()
                                                          : std::string_view());
         for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         const size_t first = type.find_first_not_of(" \t");
-        parts.push_back({name, std::string(part.ContentView()), first == std::string::npos ? "" : type.substr(first)});
+        parts.push_back({name, part.DecodedContent(bytes), first == std::string::npos ? "" : type.substr(first)});
     });
     return parts;
 }
