@@ -30,6 +30,7 @@
 #include "export/CsvWriter.h"
 #include "export/MboxrdWriter.h"
 #include "export/MessageExport.h"
+#include "export/OrderedAttachments.h"
 #include "export/OutputFile.h"
 #include "export/SafeFileName.h"
 #include "presentation/MessageRow.h"
@@ -308,27 +309,28 @@ void SaveAttachmentsOf(CMainFrame& frame, MessageSet set) {
                      return;
                  }
                  size_t files = 0, failures = 0, done = 0;
-                 for (uint64_t item : set.items) {
-                     if (!job.Running()) break;
-                     std::vector<exporting::SavedAttachment> saved;
-                     try {
-                         saved = exporting::SaveMessageAttachments(*set.entry, item, folder.toStdString());
-                     } catch (const std::bad_alloc&) {
-                         job.Output(QStringLiteral("Message %1 is too large to read its attachments.").arg(item));
+                 // Read and decoded on every core, written here in order.
+                 const std::string target = folder.toStdString();
+                 exporting::ReadAttachmentsInOrder(*set.entry, set.items, 0, [&](exporting::MessageAttachments& m) {
+                     if (!job.Running()) return false;
+                     if (m.outOfMemory) {
+                         job.Output(QStringLiteral("Message %1 is too large to read its attachments.").arg(m.item));
                          ++failures;
                      }
-                     for (const exporting::SavedAttachment& a : saved) {
+                     for (const MessageAttachment& attachment : m.attachments) {
+                         const exporting::SavedAttachment a = exporting::SaveAttachment(attachment, target);
                          if (a.file.empty()) {
                              ++failures;
                              job.Output(QStringLiteral("Message %1: \"%2\" was not saved: %3")
-                                            .arg(item)
+                                            .arg(m.item)
                                             .arg(Q(a.name), QString::fromStdString(a.error)));
                          } else {
                              ++files;
                          }
                      }
                      job.Progress(++done);
-                 }
+                     return job.Running();
+                 });
                  job.Output(StoppedOrDone(job, QStringLiteral("%1 attachments saved into %2%3")
                                                    .arg(files)
                                                    .arg(folder)
