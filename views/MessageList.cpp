@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolTip>
 
 #include <algorithm>
@@ -36,7 +37,10 @@ CTallowmereTopListCtrl::CTallowmereTopListCtrl(QWidget* parent)
     m_header->setStretchLastSection(false);
     m_header->setHighlightSections(false);
     m_header->setSectionsMovable(false);
-    m_header->setSectionsClickable(false);  // no sorting: rows keep the offset-table order
+    // A click sorts by the column, a second click reverses; column 0 restores the mailbox's order.
+    m_header->setSectionsClickable(true);
+    m_header->setSortIndicatorShown(true);
+    m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setMinimumSectionSize(16);
     for (int c = 0; c < MessageListModel::ColumnCount; ++c) {
@@ -59,6 +63,19 @@ CTallowmereTopListCtrl::CTallowmereTopListCtrl(QWidget* parent)
         viewport()->update();
     });
     connect(m_model, &QAbstractItemModel::dataChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        UpdateGeometries();
+        viewport()->update();
+    });
+    connect(m_header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        if (column <= MessageListModel::ColEnvelope) {
+            QSignalBlocker quiet(m_header);
+            m_header->setSortIndicator(-1, Qt::AscendingOrder);
+            column = -1;
+        }
+        if (column == m_model->SortColumn() && (column < 0 || order == m_model->SortOrder())) return;
+        Reorder([&] { m_model->Sort(column, order); });
+    });
     UpdateGeometries();
 }
 
@@ -67,7 +84,38 @@ void CTallowmereTopListCtrl::DeleteAllItems() {
     m_anchorRow = -1;
     m_marked.clear();
     m_model->Clear();
+    {
+        // A new listing starts in the mailbox's order.
+        QSignalBlocker quiet(m_header);
+        m_header->setSortIndicator(-1, Qt::AscendingOrder);
+    }
     verticalScrollBar()->setValue(0);
+    emit filterCleared();
+}
+
+void CTallowmereTopListCtrl::SetFilter(const QString& text) {
+    Reorder([&] { m_model->SetFilter(text); });
+}
+
+void CTallowmereTopListCtrl::Reorder(const std::function<void()>& change) {
+    // The selection follows its rows (not their positions) to where they are shown now.
+    std::vector<uint32_t> stored;
+    for (int row : SelectedRows()) stored.push_back(m_model->StoredRow(row));
+    const uint32_t current = m_model->StoredRow(m_selectedRow);
+    const uint32_t anchor = m_model->StoredRow(m_anchorRow);
+    stored.push_back(current);
+    stored.push_back(anchor);
+    change();
+    const std::vector<int> rows = m_model->ShownRows(stored);
+    m_marked.assign(static_cast<size_t>(m_model->rowCount()), false);
+    for (size_t i = 0; i + 2 < rows.size(); ++i)
+        if (rows[i] >= 0) m_marked[static_cast<size_t>(rows[i])] = true;
+    m_selectedRow = current == UINT32_MAX ? -1 : rows[rows.size() - 2];
+    m_anchorRow = anchor == UINT32_MAX ? -1 : rows.back();
+    if (m_selectedRow >= 0) EnsureVisible(m_selectedRow);
+    else verticalScrollBar()->setValue(0);
+    viewport()->update();
+    emit rowsReordered();
 }
 
 void CTallowmereTopListCtrl::AppendRows(const std::vector<MessageListRow>& rows) { m_model->AppendRows(rows); }
