@@ -20,6 +20,7 @@ constexpr int kKeyNotify = 1176;
 constexpr int kPreviewMessage = 1175;
 constexpr int kColumnWidths[MessageListModel::ColumnCount] = {24, 24, 300, 300, 300, 200};
 constexpr int kCellPadding = 4;
+constexpr int kResultMailboxWidth = 160;
 }  // namespace
 
 CTallowmereTopListCtrl::CTallowmereTopListCtrl(QWidget* parent)
@@ -84,6 +85,7 @@ void CTallowmereTopListCtrl::DeleteAllItems() {
     m_anchorRow = -1;
     m_marked.clear();
     m_model->Clear();
+    m_header->resizeSection(MessageListModel::ColEnvelope, kColumnWidths[MessageListModel::ColEnvelope]);
     {
         // A new listing starts in the mailbox's order.
         QSignalBlocker quiet(m_header);
@@ -91,6 +93,22 @@ void CTallowmereTopListCtrl::DeleteAllItems() {
     }
     verticalScrollBar()->setValue(0);
     emit filterCleared();
+}
+
+void CTallowmereTopListCtrl::ShowResults(const std::vector<QString>& mailboxNames,
+                                         const std::vector<MessageListRow>& rows,
+                                         const std::vector<uint32_t>& mailboxOfRow) {
+    m_selectedRow = -1;
+    m_anchorRow = -1;
+    m_marked.clear();
+    {
+        QSignalBlocker quiet(m_header);
+        m_header->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+    m_model->ShowResults(mailboxNames, rows, mailboxOfRow);
+    // Column 0 becomes the Mailbox column while results are shown.
+    m_header->resizeSection(MessageListModel::ColEnvelope, kResultMailboxWidth);
+    verticalScrollBar()->setValue(0);
 }
 
 void CTallowmereTopListCtrl::SetFilter(const QString& text) {
@@ -277,7 +295,8 @@ void CTallowmereTopListCtrl::paintEvent(QPaintEvent*) {
             const int w = m_header->sectionSize(column);
             if (x + w <= 0 || x >= width) continue;
             const QRect cell(x, y, w, m_rowHeight);
-            if (column == MessageListModel::ColEnvelope || column == MessageListModel::ColAttachment) {
+            if ((column == MessageListModel::ColEnvelope && !m_model->ShowsResults()) ||
+                column == MessageListModel::ColAttachment) {
                 // Icon columns: the item text of column 0 stays hidden by the width.
                 const QVariant icon = m_model->data(m_model->index(row, column), Qt::DecorationRole);
                 if (icon.isValid())
@@ -309,8 +328,8 @@ bool CTallowmereTopListCtrl::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         // The info tip of a row: its item text, the mailbox file name.
         auto* help = static_cast<QHelpEvent*>(event);
-        if (RowAt(help->pos()) >= 0)
-            QToolTip::showText(help->globalPos(), m_model->MailboxName(), viewport());
+        if (const int row = RowAt(help->pos()); row >= 0)
+            QToolTip::showText(help->globalPos(), m_model->CellText(row, MessageListModel::ColEnvelope), viewport());
         else
             QToolTip::hideText();
         return true;

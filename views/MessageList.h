@@ -30,6 +30,10 @@ public:
 
     // Empties the list; the sort and the filter end with it.
     void DeleteAllItems();
+    // Search results in place of the rows, column 0 naming each row's mailbox;
+    // the next DeleteAllItems ends them.
+    void ShowResults(const std::vector<QString>& mailboxNames, const std::vector<MessageListRow>& rows,
+                     const std::vector<uint32_t>& mailboxOfRow);
     // Shows only the rows whose To, From or Subject hold the text (see the model).
     void SetFilter(const QString& text);
     void AppendRows(const std::vector<MessageListRow>& rows);

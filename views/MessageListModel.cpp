@@ -103,7 +103,11 @@ int MessageListModel::columnCount(const QModelIndex& parent) const {
 QString MessageListModel::CellText(int row, int column) const {
     const Record* r = RecordAt(row);
     if (!r) return {};
-    if (column == ColEnvelope) return m_mailboxName;
+    if (column == ColEnvelope) {
+        if (!m_results) return m_mailboxName;
+        const int mailbox = ResultMailbox(row);
+        return mailbox >= 0 ? m_resultNames[static_cast<size_t>(mailbox)] : QString();
+    }
     if (column < ColTo || column >= ColumnCount) return {};
     const std::string_view text = RawCell(*r, column - ColTo);
     if (text.empty()) return {};
@@ -132,7 +136,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ToolTipRole:
         // The info tip names the item's own text: the mailbox file name.
-        return m_mailboxName;
+        return CellText(row, ColEnvelope);
     case ItemDataRole:
         return QVariant::fromValue<qulonglong>(ItemData(row));
     default:
@@ -148,11 +152,12 @@ QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, 
         case ColFrom: return QStringLiteral("From");
         case ColSubject: return QStringLiteral("Subject");
         case ColDate: return QStringLiteral("Arrival Date/Time");
+        case ColEnvelope: return m_results ? QStringLiteral("Mailbox") : QVariant();
         default: return {};
         }
     }
     if (role == Qt::DecorationRole) {
-        if (section == ColEnvelope) return m_headerClip;
+        if (section == ColEnvelope) return m_results ? QVariant() : QVariant(m_headerClip);
         if (section == ColAttachment) return m_headerPage;
     }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
@@ -253,7 +258,43 @@ void MessageListModel::AppendRows(const std::vector<MessageListRow>& rows) {
     endInsertRows();
 }
 
+int MessageListModel::ResultMailbox(int row) const {
+    if (!m_results) return -1;
+    const uint32_t stored = StoredRow(row);
+    return stored < m_resultMailbox.size() ? static_cast<int>(m_resultMailbox[stored]) : -1;
+}
+
+void MessageListModel::ShowResults(const std::vector<QString>& names, const std::vector<MessageListRow>& rows,
+                                   const std::vector<uint32_t>& mailboxOfRow) {
+    Clear();
+    m_results = true;
+    m_resultNames = names;
+    m_resultMailbox = mailboxOfRow;
+    m_resultMailbox.resize(rows.size(), UINT32_MAX);
+    emit headerDataChanged(Qt::Horizontal, ColEnvelope, ColEnvelope);
+    AppendRows(rows);
+}
+
+bool MessageListModel::KeptRow(const void* mailbox, uint64_t item, std::u16string& to, bool& hasAttachments) const {
+    const auto found = m_kept.find(mailbox);
+    if (found == m_kept.end()) return false;
+    const RowStore& store = *found->second;
+    const auto at = std::lower_bound(store.rows.begin(), store.rows.end(), item,
+                                     [](const Record& r, uint64_t wanted) { return r.item < wanted; });
+    if (at == store.rows.end() || at->item != item) return false;
+    const std::string_view text(store.chunks[at->chunk].get() + at->start, at->len[0]);
+    to = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
+    hasAttachments = at->hasAttachments;
+    return true;
+}
+
 void MessageListModel::ResetView() {
+    if (m_results) {
+        m_results = false;
+        m_resultNames.clear();
+        m_resultMailbox.clear();
+        emit headerDataChanged(Qt::Horizontal, ColEnvelope, ColEnvelope);
+    }
     m_mapped = false;
     m_shown.clear();
     m_sorted.clear();

@@ -57,6 +57,17 @@ public:
     // A rescan or a snapshot load: the mailboxes are gone, and so are their rows.
     void ForgetKeptRows();
 
+    // Search results: rows of several mailboxes; column 0 names each row's
+    // mailbox (mailboxOfRow indexes names). Ends with Clear.
+    void ShowResults(const std::vector<QString>& names, const std::vector<MessageListRow>& rows,
+                     const std::vector<uint32_t>& mailboxOfRow);
+    bool ShowsResults() const { return m_results; }
+    // The row's mailbox as an index into the names given, -1 outside results.
+    int ResultMailbox(int row) const;
+    // The To text and attachment mark of a kept row of the mailbox, found by
+    // its item (kept rows are in table order); false when not kept.
+    bool KeptRow(const void* mailbox, uint64_t item, std::u16string& to, bool& hasAttachments) const;
+
     uint64_t ItemData(int row) const;
     QString CellText(int row, int column) const;
     bool HasAttachments(int row) const;
@@ -127,5 +138,8 @@ private:
     std::string m_filterFolded;
     std::map<const void*, std::shared_ptr<RowStore>> m_kept;
     QString m_mailboxName;
+    bool m_results = false;
+    std::vector<QString> m_resultNames;
+    std::vector<uint32_t> m_resultMailbox;  // per stored row
     QIcon m_envelope, m_paperClip, m_headerPage, m_headerClip;
 };
