@@ -39,22 +39,17 @@ CTallowFenwickProjView::CTallowFenwickProjView(CMainFrame* pFrame, QWidget* pare
 
     connect(m_pTyping, &QTimer::timeout, this, &CTallowFenwickProjView::ApplyFilter);
     connect(m_pFilter, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (text.isEmpty()) {
-            m_pTyping->stop();
-            ApplyFilter();
-            emit filterEmptied();
-        } else if (m_pList->Model()->TotalRows() < kRowsFilteredAtOnce) {
-            ApplyFilter();
-        } else {
-            m_pTyping->start();
-        }
+        if (text.isEmpty()) return;  // see textChanged
+        if (m_pList->Model()->TotalRows() < kRowsFilteredAtOnce) ApplyFilter();
+        else m_pTyping->start();
     });
-    // The clear button empties the text without an edit.
+    // Emptied by typing, Esc, the clear button or a new listing: every row
+    // shows again, and search results give way to the mailbox.
     connect(m_pFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text.isEmpty() && !m_pList->Model()->Filter().isEmpty()) {
-            ApplyFilter();
-            emit filterEmptied();
-        }
+        if (!text.isEmpty()) return;
+        m_pTyping->stop();
+        if (!m_pList->Model()->Filter().isEmpty()) ApplyFilter();
+        emit filterEmptied();
     });
     const auto search = [this] {
         m_pTyping->stop();
