@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace listkeys {
 
@@ -50,20 +51,32 @@ std::vector<uint32_t> CollationRanks(const std::vector<std::string_view>& folded
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Equal texts share one key: a mailbox repeats its senders, recipients and threads' subjects.
+    std::unordered_map<std::string_view, uint32_t> uniqueOf;
+    uniqueOf.reserve(folded.size());
+    std::vector<uint32_t> uniqueOfRow(folded.size());
+    std::vector<std::string_view> uniques;
+    for (size_t i = 0; i < folded.size(); ++i) {
+        const auto [at, added] = uniqueOf.try_emplace(folded[i], static_cast<uint32_t>(uniques.size()));
+        if (added) uniques.push_back(folded[i]);
+        uniqueOfRow[i] = at->second;
+    }
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(folded.size());
-    for (std::string_view text : folded)
+    keys.reserve(uniques.size());
+    for (std::string_view text : uniques)
         keys.push_back(collator.sortKey(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
-    std::vector<uint32_t> order(folded.size());
+    std::vector<uint32_t> order(uniques.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
-    std::vector<uint32_t> ranks(folded.size());
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+    // Texts that differ may still collate equal: they share a rank.
+    std::vector<uint32_t> uniqueRank(uniques.size());
     uint32_t rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0) ++rank;
-        ranks[order[i]] = rank;
+        uniqueRank[order[i]] = rank;
     }
+    std::vector<uint32_t> ranks(folded.size());
+    for (size_t i = 0; i < folded.size(); ++i) ranks[i] = uniqueRank[uniqueOfRow[i]];
     return ranks;
 }
 
