@@ -4,6 +4,8 @@
 #include <QProgressBar>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,14 @@ void SearchOpenMailboxes(CMainFrame& frame, const QString& query) {
     frame.StartWorker([&frame, sources = std::move(sources), parsed, query] {
         std::atomic<uint8_t> run{1};
         SearchProgress progress(frame, run);
+        // Stop reaches the index also while it waits for another process's update.
+        std::atomic<bool> searching{true};
+        std::thread stopWatch([&] {
+            while (searching.load()) {
+                progress.Follow();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
         std::vector<Found> found;
         bool partial = false;
         const std::u16string folder = search::DefaultIndexFolder();
@@ -132,6 +142,8 @@ void SearchOpenMailboxes(CMainFrame& frame, const QString& query) {
                 AddOutputLine(frame, QStringLiteral("%1: %2").arg(source.name, QString::fromStdString(error)));
         }
 
+        searching = false;
+        stopWatch.join();
         frame.RunOnUiThread([&] {
             frame.ShowProgress(false);
             CTallowmereTopListCtrl* list = frame.m_pMessageList;
