@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <thread>
 
 #include "search/MailDate.h"
 #include "views/ListIcons.h"
@@ -14,6 +15,8 @@ namespace {
 
 // Text arena chunks: large enough that a million rows need a few hundred of them.
 constexpr uint32_t kChunkBytes = 1u << 20;
+// Folding this many rows or more is shared among threads.
+constexpr size_t kRowsPerFoldThread = 50000;
 // The most bytes one row's four cells can take (3 bytes per UTF-16 code unit).
 constexpr size_t kMaxRowBytes = 4 * 3 * MessageListModel::kMaxCellChars;
 static_assert(kMaxRowBytes <= kChunkBytes);
@@ -308,16 +311,43 @@ void MessageListModel::FoldRows() {
     RowKeys& k = m_store->keys;
     const size_t total = m_store->rows.size();
     if (k.foldedStart.empty()) k.foldedStart.push_back(0);
-    for (size_t i = k.foldedStart.size() - 1; i < total; ++i) {
-        const Record& r = m_store->rows[i];
-        for (int f = 0; f < 3; ++f) {
-            const std::string_view raw = RawCell(r, f);
-            std::string folded = listkeys::FoldUtf8(raw.data(), raw.size());
-            std::replace(folded.begin(), folded.end(), '\x01', ' ');
-            if (f) k.folded.push_back('\x01');
-            k.folded += folded;
+    const size_t first = k.foldedStart.size() - 1;
+    if (first >= total) return;
+    // Each part of the rows is folded on its own thread into its own text,
+    // then the parts are joined in order.
+    struct Part {
+        std::string text;
+        std::vector<uint64_t> ends;  // relative to the part's text
+    };
+    const size_t threads = total - first < kRowsPerFoldThread
+                               ? 1
+                               : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+    std::vector<Part> parts(threads);
+    const auto fold = [&](size_t part) {
+        const size_t from = first + (total - first) * part / threads;
+        const size_t to = first + (total - first) * (part + 1) / threads;
+        Part& out = parts[part];
+        out.ends.reserve(to - from);
+        for (size_t i = from; i < to; ++i) {
+            const Record& r = m_store->rows[i];
+            for (int f = 0; f < 3; ++f) {
+                const std::string_view raw = RawCell(r, f);
+                std::string folded = listkeys::FoldUtf8(raw.data(), raw.size());
+                std::replace(folded.begin(), folded.end(), '\x01', ' ');
+                if (f) out.text.push_back('\x01');
+                out.text += folded;
+            }
+            out.ends.push_back(out.text.size());
         }
-        k.foldedStart.push_back(k.folded.size());
+    };
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < threads; ++part) helpers.emplace_back(fold, part);
+    fold(0);
+    for (std::thread& t : helpers) t.join();
+    for (const Part& part : parts) {
+        const uint64_t base = k.folded.size();
+        k.folded += part.text;
+        for (uint64_t end : part.ends) k.foldedStart.push_back(base + end);
     }
 }
 

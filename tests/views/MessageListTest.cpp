@@ -229,6 +229,19 @@ private slots:
         list.AppendRows({Row(9, u"Caffeine"), Row(10, u"water")});
         QCOMPARE(items(), (std::vector<uint64_t>{2, 3, 0, 1, 9}));
         list.DeleteAllItems();
+        // Enough rows that folding is shared among threads: parts join in order.
+        std::vector<MessageListRow> many;
+        for (uint64_t i = 0; i < 120000; ++i) {
+            const std::string n = std::to_string(i);
+            many.push_back(Row(i, u"s" + std::u16string(n.begin(), n.end()) + u"."));
+        }
+        list.AppendRows(many);
+        for (uint64_t i : {0ull, 59999ull, 60000ull, 119999ull}) {
+            const std::string n = "s" + std::to_string(i) + ".";
+            list.SetFilter(QString::fromStdString(n));
+            QCOMPARE(items(), (std::vector<uint64_t>{i}));
+        }
+        list.DeleteAllItems();
         list.AppendRows({Row(1, u"x"), Row(2, u"y")});
         QCOMPARE(items(), (std::vector<uint64_t>{1, 2}));  // a new listing shows every row, unsorted
     }
