@@ -4,7 +4,10 @@
 #include <QSignalSpy>
 
 #include "tests/views/WidgetTestMain.h"
+#include "views/CentralView.h"
 #include "views/MessageList.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -244,6 +247,35 @@ private slots:
         list.DeleteAllItems();
         list.AppendRows({Row(1, u"x"), Row(2, u"y")});
         QCOMPARE(items(), (std::vector<uint64_t>{1, 2}));  // a new listing shows every row, unsorted
+    }
+    void filterFieldTypesEscapesAndAsksForASearch() {
+        CTallowFenwickProjView view(nullptr);
+        view.resize(900, 400);
+        CTallowmereTopListCtrl* list = view.GetListCtrl();
+        list->AppendRows({Row(0, u"Café"), Row(1, u"tea")});
+        QLineEdit* field = view.FilterField();
+        QCOMPARE(field->objectName(), QString("MessageFilter"));
+        QVERIFY(!field->placeholderText().isEmpty());
+        QSignalSpy search(&view, &CTallowFenwickProjView::searchRequested);
+        QSignalSpy emptied(&view, &CTallowFenwickProjView::filterEmptied);
+        QTest::keyClicks(field, "CAFE");
+        QCOMPARE(list->GetItemCount(), 1);
+        QCOMPARE(view.CountText(), QString("1 of 2"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(search.count(), 1);
+        QCOMPARE(search.at(0).at(0).toString(), QString("CAFE"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(list->GetItemCount(), 2);
+        QCOMPARE(view.CountText(), QString());
+        QCOMPARE(emptied.count(), 1);
+        // A new listing empties the field with the filter.
+        QTest::keyClicks(field, "tea");
+        QCOMPARE(view.CountText(), QString("1 of 2"));
+        list->DeleteAllItems();
+        QCOMPARE(field->text(), QString());
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(search.count(), 1);  // nothing to search for
     }
 };
 
