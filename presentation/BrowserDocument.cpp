@@ -482,6 +482,7 @@ namespace {
 
 // Wraps the ranges of one run of text (UTF-8, HTML-escaped) in <mark>.
 void AppendMarkedText(std::string& out, std::string_view run, const MarkRanges& find) {
+    if (run.empty()) return;  // between two tags
     const std::u16string text = text::Utf8ToUtf16(run);
     const std::vector<std::pair<size_t, size_t>> ranges = find(text);
     if (ranges.empty()) {
