@@ -73,10 +73,21 @@ MessageSet ShownMessage(CMainFrame& frame) {
 
 MessageSet SelectedMessages(CMainFrame& frame) {
     MessageSet set;
+    CTallowmereTopListCtrl* list = frame.m_pMessageList;
+    if (list && list->Model()->ShowsResults()) {
+        // Search results mix mailboxes: the set is the current row's
+        // mailbox and the selected rows of that mailbox.
+        const int mailbox = list->Model()->ResultMailbox(list->SelectedRow());
+        if (mailbox < 0 || static_cast<size_t>(mailbox) >= frame.m_mailboxes.size()) return set;
+        set.entry = EntryOf(frame, frame.m_mailboxes[static_cast<size_t>(mailbox)].pFile.get());
+        if (!set.entry) return set;
+        for (int row : list->SelectedRows())
+            if (list->Model()->ResultMailbox(row) == mailbox) set.items.push_back(list->GetItemData(row));
+        return set;
+    }
     set.entry = EntryOf(frame, frame.m_pCurrentMailbox);
-    if (!set.entry || !frame.m_pMessageList) return set;
-    for (int row : frame.m_pMessageList->SelectedRows())
-        set.items.push_back(frame.m_pMessageList->GetItemData(row));
+    if (!set.entry || !list) return set;
+    for (int row : list->SelectedRows()) set.items.push_back(list->GetItemData(row));
     return set;
 }
 

@@ -11,6 +11,7 @@
 #include "app/ResourceImages.h"
 #include "app/WindowMessages.h"
 #include "views/CentralView.h"
+#include "app/SearchCommands.h"
 #include "views/FileView.h"
 #include "views/HeaderViewer.h"
 #include "views/XHtmlTree.h"
@@ -108,8 +109,13 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pRibbon, &CRibbonBar::commandTriggered, this, &CMainFrame::OnCommand);
     connect(m_pStatusBar, &CRibbonStatusBarCls::commandTriggered, this, &CMainFrame::OnCommand);
     connect(m_pMessageList, &CTallowmereTopListCtrl::previewRequested, this, [this](int row) {
+        tallow::find::MakeResultMailboxCurrent(*this, row);
         SendMessage(tallow::msg::WM_SHOW_MESSAGE_PREVIEW, static_cast<quintptr>(row), 0);
     });
+    // The filter field's full-text search over every open mailbox.
+    connect(m_pView, &CTallowFenwickProjView::searchRequested, this,
+            [this](const QString& query) { tallow::find::SearchOpenMailboxes(*this, query); });
+    connect(m_pView, &CTallowFenwickProjView::filterEmptied, this, [this] { tallow::find::EndSearch(*this); });
     // Context menus and double clicks that get messages and attachments out.
     connect(m_pMessageList, &CTallowmereTopListCtrl::contextMenuRequested, this,
             [this](const QPoint& pos) { tallow::keep::ShowMessageListMenu(*this, pos); });

@@ -81,6 +81,8 @@ public:
     // looked up in m_mailboxes before use).
     const tallow::MailboxFile* m_pPreviewedMailbox = nullptr;
     uint64_t m_nPreviewedMessage = 0;
+    // The search whose hits the list shows: the preview marks its words.
+    QString m_strSearchQuery;
 
     // ---- messages and threads ----
     // Runs the handler of msg on the UI thread: directly when called there,

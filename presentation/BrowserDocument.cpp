@@ -478,4 +478,70 @@ std::string BuildPrintDocument(std::string_view mhtBytes, std::string_view heade
     return doc;
 }
 
+namespace {
+
+// Wraps the ranges of one run of text (UTF-8, HTML-escaped) in <mark>.
+void AppendMarkedText(std::string& out, std::string_view run, const MarkRanges& find) {
+    if (run.empty()) return;  // between two tags
+    const std::u16string text = text::Utf8ToUtf16(run);
+    const std::vector<std::pair<size_t, size_t>> ranges = find(text);
+    if (ranges.empty()) {
+        out.append(run);
+        return;
+    }
+    size_t done = 0;
+    for (const auto& [begin, end] : ranges) {
+        if (begin < done || end > text.size() || begin >= end) continue;
+        // A word inside a character reference ("&amp;", "&#233;") is not text.
+        if (begin > 0 && (text[begin - 1] == u'&' || text[begin - 1] == u'#')) continue;
+        out += text::Utf16ToUtf8(std::u16string_view(text).substr(done, begin - done));
+        out += "<mark>";
+        out += text::Utf16ToUtf8(std::u16string_view(text).substr(begin, end - begin));
+        out += "</mark>";
+        done = end;
+    }
+    out += text::Utf16ToUtf8(std::u16string_view(text).substr(done));
+}
+
+}  // namespace
+
+std::string BuildMarkedDocument(std::string_view mhtBytes, const MarkRanges& find) {
+    std::string doc = BuildBrowserDocument(mhtBytes);
+    BodyPart body;
+    if (!FindBodyPart(doc, body)) return doc;
+    const std::string html = text::Utf16ToUtf8(mime::FieldBytesToDisplayText(body.content, body.charset));
+    std::string marked;
+    marked.reserve(html.size() + 256);
+    size_t at = 0;
+    while (at < html.size()) {
+        const size_t open = html.find('<', at);
+        const size_t runEnd = open == std::string::npos ? html.size() : open;
+        AppendMarkedText(marked, std::string_view(html).substr(at, runEnd - at), find);
+        if (open == std::string::npos) break;
+        // Script and style hold no text to mark: they are copied up to their end tag.
+        const std::string_view rest = std::string_view(html).substr(open);
+        size_t tagEnd = html.find('>', open);
+        for (const char* raw : {"<script", "<style"}) {
+            if (StartsWithNoCase(rest, raw)) {
+                const std::string closing = "</" + std::string(raw + 1);
+                size_t close = std::string::npos;
+                for (size_t p = open; (p = html.find("</", p)) != std::string::npos; p += 2)
+                    if (StartsWithNoCase(std::string_view(html).substr(p), closing)) {
+                        close = p;
+                        break;
+                    }
+                if (close != std::string::npos) tagEnd = html.find('>', close);
+                else tagEnd = std::string::npos;
+            }
+        }
+        const size_t next = tagEnd == std::string::npos ? html.size() : tagEnd + 1;
+        marked.append(html, open, next - open);
+        at = next;
+    }
+    std::string part;
+    AppendPart(part, "text/html", "utf-8", {}, kBodyLocation, marked);
+    doc.replace(body.begin, body.end - body.begin, part);
+    return doc;
+}
+
 }  // namespace tallow

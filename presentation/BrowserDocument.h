@@ -7,8 +7,11 @@
 // "cid:", every part base64 with its content type and charset.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tallow {
 
@@ -19,5 +22,13 @@ std::string BuildBrowserDocument(std::string_view mhtBytes);
 // message's header texts for printing); the body is converted to UTF-8 from
 // its charset.
 std::string BuildPrintDocument(std::string_view mhtBytes, std::string_view headerHtml);
+
+// Ranges [begin, end) of UTF-16 code units in a run of text to be marked.
+using MarkRanges = std::function<std::vector<std::pair<size_t, size_t>>(std::u16string_view text)>;
+
+// The same document with the body converted to UTF-8 and every range that
+// `find` gives in its text (between tags, outside script and style) wrapped
+// in <mark>: the words a search found, shown in the preview.
+std::string BuildMarkedDocument(std::string_view mhtBytes, const MarkRanges& find);
 
 }  // namespace tallow

@@ -33,7 +33,9 @@ bool WriteNewFile(const QByteArray& path, const std::string& bytes) {
 
 }  // namespace
 
-QString WriteBrowserDocumentFile(const QString& mhtPath) {
+QString WriteBrowserDocumentFile(const QString& mhtPath) { return WriteMarkedBrowserDocumentFile(mhtPath, {}); }
+
+QString WriteMarkedBrowserDocumentFile(const QString& mhtPath, const tallow::MarkRanges& marks) {
     const QString outPath = mhtPath.left(mhtPath.size() - 4) + QStringLiteral("-view.mht");
     const QByteArray outName = QFile::encodeName(outPath);
     const QFileInfo source(mhtPath);
@@ -41,7 +43,8 @@ QString WriteBrowserDocumentFile(const QString& mhtPath) {
     // Only a regular file of our own making counts as done; a link does not.
     struct stat done {};
     if (::lstat(outName.constData(), &done) == 0) {
-        if (S_ISREG(done.st_mode) && QFileInfo(outPath).lastModified() >= source.lastModified()) return outPath;
+        if (!marks && S_ISREG(done.st_mode) && QFileInfo(outPath).lastModified() >= source.lastModified())
+            return outPath;
         if (::unlink(outName.constData()) != 0) return {};
     }
 
@@ -49,8 +52,8 @@ QString WriteBrowserDocumentFile(const QString& mhtPath) {
     if (!in.open(QIODevice::ReadOnly)) return {};
     const QByteArray raw = in.readAll();
     in.close();
-    const std::string document =
-        tallow::BuildBrowserDocument(std::string_view(raw.constData(), static_cast<size_t>(raw.size())));
+    const std::string_view bytes(raw.constData(), static_cast<size_t>(raw.size()));
+    const std::string document = marks ? tallow::BuildMarkedDocument(bytes, marks) : tallow::BuildBrowserDocument(bytes);
     if (tallow::mime::StopRequested()) return {};  // a stopped parse gives no document to show
     // Beside the message file, so it leaves with the work folder's next emptying.
     if (!WriteNewFile(outName, document)) return {};

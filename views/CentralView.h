@@ -1,10 +1,14 @@
 #pragma once
-// The central view between the panes: it holds only the message list, which
-// covers it whole. Creating it stores the view in the frame's m_pView.
+// The central view between the panes: the filter field above the message
+// list, which covers the rest. Creating it stores the view in the frame's m_pView.
 #include <QWidget>
 
 class CMainFrame;
 class CTallowmereTopListCtrl;
+class QLabel;
+class QLineEdit;
+class QTimer;
+class QToolButton;
 
 class CTallowFenwickProjView : public QWidget {
     Q_OBJECT
@@ -13,10 +17,28 @@ public:
     explicit CTallowFenwickProjView(CMainFrame* pFrame, QWidget* parent = nullptr);
 
     CTallowmereTopListCtrl* GetListCtrl() const { return m_pList; }
+    QLineEdit* FilterField() const { return m_pFilter; }
+    // The "N of M" text beside the field (empty while nothing is filtered).
+    QString CountText() const;
+
+signals:
+    // Enter in the field or the search button: a full-text search of the text.
+    void searchRequested(const QString& query);
+    // The field was emptied (Esc, or its text deleted).
+    void filterEmptied();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ApplyFilter();
+    void UpdateCount();
+    void LayOut();
+
     CTallowmereTopListCtrl* m_pList = nullptr;
+    QLineEdit* m_pFilter = nullptr;
+    QToolButton* m_pSearch = nullptr;
+    QLabel* m_pCount = nullptr;
+    QTimer* m_pTyping = nullptr;
 };

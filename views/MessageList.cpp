@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolTip>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ constexpr int kKeyNotify = 1176;
 constexpr int kPreviewMessage = 1175;
 constexpr int kColumnWidths[MessageListModel::ColumnCount] = {24, 24, 300, 300, 300, 200};
 constexpr int kCellPadding = 4;
+constexpr int kResultMailboxWidth = 160;
 }  // namespace
 
 CTallowmereTopListCtrl::CTallowmereTopListCtrl(QWidget* parent)
@@ -36,7 +38,10 @@ CTallowmereTopListCtrl::CTallowmereTopListCtrl(QWidget* parent)
     m_header->setStretchLastSection(false);
     m_header->setHighlightSections(false);
     m_header->setSectionsMovable(false);
-    m_header->setSectionsClickable(false);  // no sorting: rows keep the offset-table order
+    // A click sorts by the column, a second click reverses; column 0 restores the mailbox's order.
+    m_header->setSectionsClickable(true);
+    m_header->setSortIndicatorShown(true);
+    m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setMinimumSectionSize(16);
     for (int c = 0; c < MessageListModel::ColumnCount; ++c) {
@@ -59,6 +64,19 @@ CTallowmereTopListCtrl::CTallowmereTopListCtrl(QWidget* parent)
         viewport()->update();
     });
     connect(m_model, &QAbstractItemModel::dataChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        UpdateGeometries();
+        viewport()->update();
+    });
+    connect(m_header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        if (column <= MessageListModel::ColEnvelope) {
+            QSignalBlocker quiet(m_header);
+            m_header->setSortIndicator(-1, Qt::AscendingOrder);
+            column = -1;
+        }
+        if (column == m_model->SortColumn() && (column < 0 || order == m_model->SortOrder())) return;
+        Reorder([&] { m_model->Sort(column, order); });
+    });
     UpdateGeometries();
 }
 
@@ -67,7 +85,55 @@ void CTallowmereTopListCtrl::DeleteAllItems() {
     m_anchorRow = -1;
     m_marked.clear();
     m_model->Clear();
+    m_header->resizeSection(MessageListModel::ColEnvelope, kColumnWidths[MessageListModel::ColEnvelope]);
+    {
+        // A new listing starts in the mailbox's order.
+        QSignalBlocker quiet(m_header);
+        m_header->setSortIndicator(-1, Qt::AscendingOrder);
+    }
     verticalScrollBar()->setValue(0);
+    emit filterCleared();
+}
+
+void CTallowmereTopListCtrl::ShowResults(const std::vector<QString>& mailboxNames,
+                                         const std::vector<MessageListRow>& rows,
+                                         const std::vector<uint32_t>& mailboxOfRow) {
+    m_selectedRow = -1;
+    m_anchorRow = -1;
+    m_marked.clear();
+    {
+        QSignalBlocker quiet(m_header);
+        m_header->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+    m_model->ShowResults(mailboxNames, rows, mailboxOfRow);
+    // Column 0 becomes the Mailbox column while results are shown.
+    m_header->resizeSection(MessageListModel::ColEnvelope, kResultMailboxWidth);
+    verticalScrollBar()->setValue(0);
+}
+
+void CTallowmereTopListCtrl::SetFilter(const QString& text) {
+    Reorder([&] { m_model->SetFilter(text); });
+}
+
+void CTallowmereTopListCtrl::Reorder(const std::function<void()>& change) {
+    // The selection follows its rows (not their positions) to where they are shown now.
+    std::vector<uint32_t> stored;
+    for (int row : SelectedRows()) stored.push_back(m_model->StoredRow(row));
+    const uint32_t current = m_model->StoredRow(m_selectedRow);
+    const uint32_t anchor = m_model->StoredRow(m_anchorRow);
+    stored.push_back(current);
+    stored.push_back(anchor);
+    change();
+    const std::vector<int> rows = m_model->ShownRows(stored);
+    m_marked.assign(static_cast<size_t>(m_model->rowCount()), false);
+    for (size_t i = 0; i + 2 < rows.size(); ++i)
+        if (rows[i] >= 0) m_marked[static_cast<size_t>(rows[i])] = true;
+    m_selectedRow = current == UINT32_MAX ? -1 : rows[rows.size() - 2];
+    m_anchorRow = anchor == UINT32_MAX ? -1 : rows.back();
+    if (m_selectedRow >= 0) EnsureVisible(m_selectedRow);
+    else verticalScrollBar()->setValue(0);
+    viewport()->update();
+    emit rowsReordered();
 }
 
 void CTallowmereTopListCtrl::AppendRows(const std::vector<MessageListRow>& rows) { m_model->AppendRows(rows); }
@@ -229,7 +295,8 @@ void CTallowmereTopListCtrl::paintEvent(QPaintEvent*) {
             const int w = m_header->sectionSize(column);
             if (x + w <= 0 || x >= width) continue;
             const QRect cell(x, y, w, m_rowHeight);
-            if (column == MessageListModel::ColEnvelope || column == MessageListModel::ColAttachment) {
+            if ((column == MessageListModel::ColEnvelope && !m_model->ShowsResults()) ||
+                column == MessageListModel::ColAttachment) {
                 // Icon columns: the item text of column 0 stays hidden by the width.
                 const QVariant icon = m_model->data(m_model->index(row, column), Qt::DecorationRole);
                 if (icon.isValid())
@@ -261,8 +328,8 @@ bool CTallowmereTopListCtrl::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         // The info tip of a row: its item text, the mailbox file name.
         auto* help = static_cast<QHelpEvent*>(event);
-        if (RowAt(help->pos()) >= 0)
-            QToolTip::showText(help->globalPos(), m_model->MailboxName(), viewport());
+        if (const int row = RowAt(help->pos()); row >= 0)
+            QToolTip::showText(help->globalPos(), m_model->CellText(row, MessageListModel::ColEnvelope), viewport());
         else
             QToolTip::hideText();
         return true;

@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "views/MessageListModel.h"
@@ -27,7 +28,14 @@ public:
     QAbstractItemModel* model() const { return m_model; }
     QHeaderView* header() const { return m_header; }
 
+    // Empties the list; the sort and the filter end with it.
     void DeleteAllItems();
+    // Search results in place of the rows, column 0 naming each row's mailbox;
+    // the next DeleteAllItems ends them.
+    void ShowResults(const std::vector<QString>& mailboxNames, const std::vector<MessageListRow>& rows,
+                     const std::vector<uint32_t>& mailboxOfRow);
+    // Shows only the rows whose To, From or Subject hold the text (see the model).
+    void SetFilter(const QString& text);
     void AppendRows(const std::vector<MessageListRow>& rows);
     int GetItemCount() const;
     uint64_t GetItemData(int row) const;
@@ -58,6 +66,10 @@ public:
     void EnsureLastVisible();
 
 signals:
+    // The rows were sorted or filtered; the selection moved with its rows.
+    void rowsReordered();
+    // DeleteAllItems ended the filter.
+    void filterCleared();
     // A left click on a row: the frame previews that row (message 1175).
     void previewRequested(int row);
     // Right click on a row, or a key press: the parent is told, and does nothing with it.
@@ -83,6 +95,7 @@ private:
     int FullyVisibleRows() const;
     void SelectRange(int from, int to);
     void ToggleRow(int row);
+    void Reorder(const std::function<void()>& change);
 
     MessageListModel* m_model;
     QHeaderView* m_header;

@@ -1,13 +1,22 @@
 #include "views/MessageListModel.h"
 
-#include <algorithm>
+#include <cstring>
 
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <thread>
+
+#include "search/MailDate.h"
 #include "views/ListIcons.h"
+#include "views/MessageListKeys.h"
 
 namespace {
 
 // Text arena chunks: large enough that a million rows need a few hundred of them.
 constexpr uint32_t kChunkBytes = 1u << 20;
+// Folding this many rows or more is shared among threads.
+constexpr size_t kRowsPerFoldThread = 50000;
 // The most bytes one row's four cells can take (3 bytes per UTF-16 code unit).
 constexpr size_t kMaxRowBytes = 4 * 3 * MessageListModel::kMaxCellChars;
 static_assert(kMaxRowBytes <= kChunkBytes);
@@ -56,7 +65,38 @@ MessageListModel::MessageListModel(QObject* parent)
 MessageListModel::~MessageListModel() = default;
 
 int MessageListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_store->rows.size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(m_mapped ? m_shown.size() : m_store->rows.size());
+}
+
+const MessageListModel::Record* MessageListModel::RecordAt(int row) const {
+    if (row < 0 || row >= rowCount()) return nullptr;
+    return &m_store->rows[m_mapped ? m_shown[static_cast<size_t>(row)] : static_cast<size_t>(row)];
+}
+
+uint32_t MessageListModel::StoredRow(int row) const {
+    if (row < 0 || row >= rowCount()) return UINT32_MAX;
+    return m_mapped ? m_shown[static_cast<size_t>(row)] : static_cast<uint32_t>(row);
+}
+
+std::vector<int> MessageListModel::ShownRows(const std::vector<uint32_t>& storedRows) const {
+    std::vector<int> rows(storedRows.size(), -1);
+    if (!m_mapped) {
+        for (size_t i = 0; i < storedRows.size(); ++i)
+            if (storedRows[i] < m_store->rows.size()) rows[i] = static_cast<int>(storedRows[i]);
+        return rows;
+    }
+    std::vector<int> where(m_store->rows.size(), -1);
+    for (size_t i = 0; i < m_shown.size(); ++i) where[m_shown[i]] = static_cast<int>(i);
+    for (size_t i = 0; i < storedRows.size(); ++i)
+        if (storedRows[i] < where.size()) rows[i] = where[storedRows[i]];
+    return rows;
+}
+
+std::string_view MessageListModel::RawCell(const Record& r, int field) const {
+    uint32_t offset = r.start;
+    for (int f = 0; f < field; ++f) offset += r.len[f];
+    return {m_store->chunks[r.chunk].get() + offset, r.len[field]};
 }
 
 int MessageListModel::columnCount(const QModelIndex& parent) const {
@@ -64,25 +104,27 @@ int MessageListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString MessageListModel::CellText(int row, int column) const {
-    if (row < 0 || static_cast<size_t>(row) >= m_store->rows.size()) return {};
-    if (column == ColEnvelope) return m_mailboxName;
+    const Record* r = RecordAt(row);
+    if (!r) return {};
+    if (column == ColEnvelope) {
+        if (!m_results) return m_mailboxName;
+        const int mailbox = ResultMailbox(row);
+        return mailbox >= 0 ? m_resultNames[static_cast<size_t>(mailbox)] : QString();
+    }
     if (column < ColTo || column >= ColumnCount) return {};
-    const Record& r = m_store->rows[static_cast<size_t>(row)];
-    uint32_t offset = r.start;
-    for (int f = 0; f < column - ColTo; ++f) offset += r.len[f];
-    const uint32_t len = r.len[column - ColTo];
-    if (len == 0) return {};
-    return QString::fromUtf8(m_store->chunks[r.chunk].get() + offset, static_cast<qsizetype>(len));
+    const std::string_view text = RawCell(*r, column - ColTo);
+    if (text.empty()) return {};
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 bool MessageListModel::HasAttachments(int row) const {
-    if (row < 0 || static_cast<size_t>(row) >= m_store->rows.size()) return false;
-    return m_store->rows[static_cast<size_t>(row)].hasAttachments;
+    const Record* r = RecordAt(row);
+    return r && r->hasAttachments;
 }
 
 uint64_t MessageListModel::ItemData(int row) const {
-    if (row < 0 || static_cast<size_t>(row) >= m_store->rows.size()) return 0;
-    return m_store->rows[static_cast<size_t>(row)].item;
+    const Record* r = RecordAt(row);
+    return r ? r->item : 0;
 }
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const {
@@ -97,7 +139,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ToolTipRole:
         // The info tip names the item's own text: the mailbox file name.
-        return m_mailboxName;
+        return CellText(row, ColEnvelope);
     case ItemDataRole:
         return QVariant::fromValue<qulonglong>(ItemData(row));
     default:
@@ -113,14 +155,16 @@ QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, 
         case ColFrom: return QStringLiteral("From");
         case ColSubject: return QStringLiteral("Subject");
         case ColDate: return QStringLiteral("Arrival Date/Time");
+        case ColEnvelope: return m_results ? QStringLiteral("Mailbox") : QVariant();
         default: return {};
         }
     }
     if (role == Qt::DecorationRole) {
-        if (section == ColEnvelope) return m_headerClip;
+        if (section == ColEnvelope) return m_results ? QVariant() : QVariant(m_headerClip);
         if (section == ColAttachment) return m_headerPage;
     }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::InitialSortOrderRole) return QVariant::fromValue(static_cast<int>(Qt::AscendingOrder));
     return {};
 }
 
@@ -137,9 +181,10 @@ void MessageListModel::SetMailboxName(const QString& name) {
 void MessageListModel::Clear() {
     // Rows are removed rather than the model reset: a reset would also reset
     // the header's column widths. Kept rows stay with their mailbox.
-    const bool hadRows = !m_store->rows.empty();
+    const bool hadRows = rowCount() != 0;
     if (hadRows) beginRemoveRows({}, 0, rowCount() - 1);
     m_store = std::make_shared<RowStore>();
+    ResetView();
     if (hadRows) endRemoveRows();
 }
 
@@ -179,8 +224,8 @@ void MessageListModel::AppendRows(const std::vector<MessageListRow>& rows) {
         own->chunkUsed = m_store->chunkUsed;
         m_store = std::move(own);
     }
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    // While sorted or filtered, the new rows go below the shown ones.
+    const uint32_t firstStored = static_cast<uint32_t>(m_store->rows.size());
     for (const MessageListRow& in : rows) {
         // The four texts of a row share one chunk so a cell is found by offsets.
         if (m_store->chunks.empty() || m_store->chunkUsed + kMaxRowBytes > kChunkBytes) {
@@ -198,5 +243,229 @@ void MessageListModel::AppendRows(const std::vector<MessageListRow>& rows) {
         r.len[3] = Store(in.date);
         m_store->rows.push_back(r);
     }
+    const int first = rowCount();
+    if (!m_mapped) {
+        beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+        endInsertRows();
+        return;
+    }
+    std::vector<uint32_t> added;
+    if (!m_filterFolded.empty()) FoldRows();
+    for (uint32_t stored = firstStored; stored < m_store->rows.size(); ++stored) {
+        if (!m_sorted.empty()) m_sorted.push_back(stored);
+        if (m_filterFolded.empty() || Matches(stored, m_filterFolded)) added.push_back(stored);
+    }
+    if (added.empty()) return;
+    beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+    m_shown.insert(m_shown.end(), added.begin(), added.end());
     endInsertRows();
+}
+
+int MessageListModel::ResultMailbox(int row) const {
+    if (!m_results) return -1;
+    const uint32_t stored = StoredRow(row);
+    return stored < m_resultMailbox.size() ? static_cast<int>(m_resultMailbox[stored]) : -1;
+}
+
+void MessageListModel::ShowResults(const std::vector<QString>& names, const std::vector<MessageListRow>& rows,
+                                   const std::vector<uint32_t>& mailboxOfRow) {
+    Clear();
+    m_results = true;
+    m_resultNames = names;
+    m_resultMailbox = mailboxOfRow;
+    m_resultMailbox.resize(rows.size(), UINT32_MAX);
+    emit headerDataChanged(Qt::Horizontal, ColEnvelope, ColEnvelope);
+    AppendRows(rows);
+}
+
+bool MessageListModel::KeptRow(const void* mailbox, uint64_t item, std::u16string& to, bool& hasAttachments) const {
+    const auto found = m_kept.find(mailbox);
+    if (found == m_kept.end()) return false;
+    const RowStore& store = *found->second;
+    const auto at = std::lower_bound(store.rows.begin(), store.rows.end(), item,
+                                     [](const Record& r, uint64_t wanted) { return r.item < wanted; });
+    if (at == store.rows.end() || at->item != item) return false;
+    const std::string_view text(store.chunks[at->chunk].get() + at->start, at->len[0]);
+    to = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
+    hasAttachments = at->hasAttachments;
+    return true;
+}
+
+void MessageListModel::ResetView() {
+    if (m_results) {
+        m_results = false;
+        m_resultNames.clear();
+        m_resultMailbox.clear();
+        emit headerDataChanged(Qt::Horizontal, ColEnvelope, ColEnvelope);
+    }
+    m_mapped = false;
+    m_shown.clear();
+    m_sorted.clear();
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    m_filter.clear();
+    m_filterFolded.clear();
+}
+
+void MessageListModel::FoldRows() {
+    RowKeys& k = m_store->keys;
+    const size_t total = m_store->rows.size();
+    if (k.foldedStart.empty()) k.foldedStart.push_back(0);
+    const size_t first = k.foldedStart.size() - 1;
+    if (first >= total) return;
+    // Each part of the rows is folded on its own thread into its own text,
+    // then the parts are joined in order.
+    struct Part {
+        std::string text;
+        std::vector<uint64_t> ends;  // relative to the part's text
+    };
+    const size_t threads = total - first < kRowsPerFoldThread
+                               ? 1
+                               : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+    std::vector<Part> parts(threads);
+    const auto fold = [&](size_t part) {
+        const size_t from = first + (total - first) * part / threads;
+        const size_t to = first + (total - first) * (part + 1) / threads;
+        Part& out = parts[part];
+        out.ends.reserve(to - from);
+        for (size_t i = from; i < to; ++i) {
+            const Record& r = m_store->rows[i];
+            for (int f = 0; f < 3; ++f) {
+                const std::string_view raw = RawCell(r, f);
+                std::string folded = listkeys::FoldUtf8(raw.data(), raw.size());
+                std::replace(folded.begin(), folded.end(), '\x01', ' ');
+                if (f) out.text.push_back('\x01');
+                out.text += folded;
+            }
+            out.ends.push_back(out.text.size());
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < threads; ++part) helpers.emplace_back(fold, part);
+    fold(0);
+    for (std::thread& t : helpers) t.join();
+    for (const Part& part : parts) {
+        const uint64_t base = k.folded.size();
+        k.folded += part.text;
+        for (uint64_t end : part.ends) k.foldedStart.push_back(base + end);
+    }
+}
+
+void MessageListModel::MakeDates() {
+    RowKeys& k = m_store->keys;
+    for (size_t i = k.dates.size(); i < m_store->rows.size(); ++i) {
+        const std::optional<int64_t> t = tallow::search::ParseMailDate(RawCell(m_store->rows[i], 3));
+        k.dates.push_back(t ? *t : kUndated);
+    }
+}
+
+void MessageListModel::MakeRanks(int field) {
+    RowKeys& k = m_store->keys;
+    if (k.ranks[field].size() == m_store->rows.size()) return;
+    FoldRows();
+    std::vector<std::string_view> texts;
+    texts.reserve(m_store->rows.size());
+    const std::string_view all = k.folded;
+    for (size_t i = 0; i < m_store->rows.size(); ++i) {
+        std::string_view row = all.substr(k.foldedStart[i], k.foldedStart[i + 1] - k.foldedStart[i]);
+        for (int f = 0; f < field; ++f) row.remove_prefix(std::min(row.size(), row.find('\x01') + 1));
+        texts.push_back(row.substr(0, row.find('\x01')));
+    }
+    k.ranks[field] = listkeys::CollationRanks(texts);
+}
+
+bool MessageListModel::Matches(uint32_t stored, const std::string& needle) const {
+    const RowKeys& k = m_store->keys;
+    if (stored + 1 >= k.foldedStart.size()) return false;
+    const char* text = k.folded.data() + k.foldedStart[stored];
+    const size_t len = k.foldedStart[stored + 1] - k.foldedStart[stored];
+    return ::memmem(text, len, needle.data(), needle.size()) != nullptr;
+}
+
+void MessageListModel::ShowOrder(std::vector<uint32_t> shown) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_shown = std::move(shown);
+    m_mapped = !(m_sorted.empty() && m_filterFolded.empty());
+    if (!m_mapped) m_shown.clear();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void MessageListModel::Sort(int column, Qt::SortOrder order) {
+    const size_t total = m_store->rows.size();
+    if (column <= ColEnvelope || column >= ColumnCount) {
+        m_sortColumn = -1;
+        m_sorted.clear();
+    } else {
+        m_sortColumn = column;
+        m_sortOrder = order;
+        std::vector<uint32_t> sorted(total);
+        std::iota(sorted.begin(), sorted.end(), 0u);
+        const bool down = order == Qt::DescendingOrder;
+        const std::vector<Record>& rows = m_store->rows;
+        if (column == ColAttachment) {
+            // Ascending puts the rows with attachments first.
+            std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+                return down ? rows[a].hasAttachments < rows[b].hasAttachments
+                            : rows[a].hasAttachments > rows[b].hasAttachments;
+            });
+        } else if (column == ColDate) {
+            MakeDates();
+            const std::vector<int64_t>& d = m_store->keys.dates;
+            // Undated rows stay below the dated ones either way.
+            std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+                if ((d[a] == kUndated) != (d[b] == kUndated)) return d[b] == kUndated;
+                return down ? d[a] > d[b] : d[a] < d[b];
+            });
+        } else {
+            const int field = column - ColTo;
+            MakeRanks(field);
+            const std::vector<uint32_t>& rank = m_store->keys.ranks[field];
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [&](uint32_t a, uint32_t b) { return down ? rank[a] > rank[b] : rank[a] < rank[b]; });
+        }
+        m_sorted = std::move(sorted);
+    }
+    std::vector<uint32_t> shown;
+    if (!m_filterFolded.empty()) {
+        const auto keep = [&](uint32_t stored) {
+            if (Matches(stored, m_filterFolded)) shown.push_back(stored);
+        };
+        if (m_sorted.empty())
+            for (uint32_t i = 0; i < total; ++i) keep(i);
+        else
+            for (uint32_t i : m_sorted) keep(i);
+    } else {
+        shown = m_sorted;
+    }
+    ShowOrder(std::move(shown));
+}
+
+void MessageListModel::SetFilter(const QString& text) {
+    std::string needle = listkeys::Fold(text).toStdString();
+    std::replace(needle.begin(), needle.end(), '\x01', ' ');
+    if (needle == m_filterFolded) {
+        m_filter = text;
+        return;
+    }
+    FoldRows();
+    // A longer text that holds the previous one can only narrow what is shown.
+    const bool narrows = m_mapped && !m_filterFolded.empty() && needle.find(m_filterFolded) != std::string::npos;
+    std::vector<uint32_t> shown;
+    if (!needle.empty()) {
+        if (narrows) {
+            for (uint32_t stored : m_shown)
+                if (Matches(stored, needle)) shown.push_back(stored);
+        } else if (m_sorted.empty()) {
+            for (uint32_t i = 0; i < m_store->rows.size(); ++i)
+                if (Matches(i, needle)) shown.push_back(i);
+        } else {
+            for (uint32_t i : m_sorted)
+                if (Matches(i, needle)) shown.push_back(i);
+        }
+    } else {
+        shown = m_sorted;
+    }
+    m_filter = text;
+    m_filterFolded = std::move(needle);
+    ShowOrder(std::move(shown));
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One row as the listing worker hands it over.
@@ -56,9 +57,39 @@ public:
     // A rescan or a snapshot load: the mailboxes are gone, and so are their rows.
     void ForgetKeptRows();
 
+    // Search results: rows of several mailboxes; column 0 names each row's
+    // mailbox (mailboxOfRow indexes names). Ends with Clear.
+    void ShowResults(const std::vector<QString>& names, const std::vector<MessageListRow>& rows,
+                     const std::vector<uint32_t>& mailboxOfRow);
+    bool ShowsResults() const { return m_results; }
+    // The row's mailbox as an index into the names given, -1 outside results.
+    int ResultMailbox(int row) const;
+    // The To text and attachment mark of a kept row of the mailbox, found by
+    // its item (kept rows are in table order); false when not kept.
+    bool KeptRow(const void* mailbox, uint64_t item, std::u16string& to, bool& hasAttachments) const;
+
     uint64_t ItemData(int row) const;
     QString CellText(int row, int column) const;
     bool HasAttachments(int row) const;
+
+    // Sorting and filtering show the stored rows through a permutation: a
+    // row keeps its texts and item data wherever it is shown. Sorting is
+    // stable; Date sorts by the time the Date field names (in UTC), rows
+    // without a readable date last; the attachment column puts rows with
+    // attachments first; column 0 (or -1) restores the mailbox's order.
+    // Rows appended while sorted or filtered go below the others.
+    void Sort(int column, Qt::SortOrder order);
+    int SortColumn() const { return m_sortColumn; }
+    Qt::SortOrder SortOrder() const { return m_sortOrder; }
+    // Keeps the rows whose To, From or Subject holds the text, ignoring case
+    // and diacritics; an empty text keeps every row.
+    void SetFilter(const QString& text);
+    QString Filter() const { return m_filter; }
+    // Rows stored, whatever the filter shows.
+    int TotalRows() const { return static_cast<int>(m_store->rows.size()); }
+    // The stored row a shown row is, and back (-1 when filtered out).
+    uint32_t StoredRow(int row) const;
+    std::vector<int> ShownRows(const std::vector<uint32_t>& storedRows) const;
 
 private:
     struct Record {
@@ -68,17 +99,47 @@ private:
         uint32_t len[4];
         bool hasAttachments;
     };
+    // Folded texts and sort keys of a listing's rows, made when first needed
+    // and kept with the rows (kept rows bring their keys along).
+    struct RowKeys {
+        std::string folded;                 // To \x01 From \x01 Subject, folded, row after row
+        std::vector<uint64_t> foldedStart;  // per row, and one past the last
+        std::vector<int64_t> dates;         // UTC seconds; kUndated when unreadable
+        std::vector<uint32_t> ranks[3];     // collation ranks of To, From, Subject
+    };
     // The rows of one listing and the text arena their cells point into.
     struct RowStore {
         std::vector<Record> rows;
         std::vector<std::unique_ptr<char[]>> chunks;
         uint32_t chunkUsed = 0;
+        RowKeys keys;
     };
+    static constexpr int64_t kUndated = INT64_MAX;
+    const Record* RecordAt(int row) const;
+    std::string_view RawCell(const Record& r, int field) const;
+    void FoldRows();                 // folds the rows not folded yet
+    void MakeDates();
+    void MakeRanks(int field);
+    bool Matches(uint32_t stored, const std::string& needle) const;
+    // Recomputes m_shown from the sort order and the filter, telling the views.
+    void ShowOrder(std::vector<uint32_t> shown);
+    void ResetView();
     // Appends text (at most kMaxCellChars code units) as UTF-8 to the current chunk.
     uint32_t Store(const std::u16string& text);
 
     std::shared_ptr<RowStore> m_store;  // never null; kept rows share theirs
+    // The shown rows as stored rows; unused (identity) while m_mapped is false.
+    bool m_mapped = false;
+    std::vector<uint32_t> m_shown;
+    std::vector<uint32_t> m_sorted;  // every stored row in sort order (empty: mailbox order)
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_filter;
+    std::string m_filterFolded;
     std::map<const void*, std::shared_ptr<RowStore>> m_kept;
     QString m_mailboxName;
+    bool m_results = false;
+    std::vector<QString> m_resultNames;
+    std::vector<uint32_t> m_resultMailbox;  // per stored row
     QIcon m_envelope, m_paperClip, m_headerPage, m_headerClip;
 };

@@ -7,6 +7,8 @@
 #include "app/WindowMessages.h"
 #include "mime/RunFlag.h"
 #include "presentation/MessagePreview.h"
+#include "search/Highlight.h"
+#include "search/SearchQuery.h"
 #include "views/BrowserDocumentFile.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
@@ -26,6 +28,19 @@ void Navigate(CMainFrame& frame, const QString& url) {
     });
 }
 
+// The ranges of a text run that hold the words of the search.
+tallow::MarkRanges SearchMarks(const QString& query) {
+    tallow::search::SearchQuery parsed;
+    std::string error;
+    if (!parsed.Parse(query.toStdString(), error)) return {};
+    return [terms = parsed.HighlightTerms()](std::u16string_view text) {
+        std::vector<std::pair<size_t, size_t>> ranges;
+        for (const tallow::search::TextRange& r : tallow::search::FindHighlightRanges(text, terms))
+            ranges.emplace_back(r.begin, r.end);
+        return ranges;
+    };
+}
+
 }  // namespace
 
 int ShowMessagePreviewThread(CMainFrame& frame) {
@@ -36,7 +51,9 @@ int ShowMessagePreviewThread(CMainFrame& frame) {
     tallow::MailboxFile* mailbox = nullptr;
     bool isImm = false;
     QString tempFolder;
+    QString searchQuery;
     frame.RunOnUiThread([&] {
+        if (frame.m_pMessageList && frame.m_pMessageList->Model()->ShowsResults()) searchQuery = frame.m_strSearchQuery;
         CTallowmereTopListCtrl* list = frame.m_pMessageList;
         validRow = list && frame.m_nPreviewItem >= 0 && frame.m_nPreviewItem < list->GetItemCount();
         if (validRow) index = list->GetItemData(frame.m_nPreviewItem);  // the message, not the row
@@ -71,7 +88,8 @@ int ShowMessagePreviewThread(CMainFrame& frame) {
     // the parse of a large message too.
     {
         const tallow::mime::RunFlagScope stoppable(mailbox->m_bRun);
-        WriteBrowserDocumentFile(Q(preview.strMhtPath));
+        if (searchQuery.isEmpty()) WriteBrowserDocumentFile(Q(preview.strMhtPath));
+        else WriteMarkedBrowserDocumentFile(Q(preview.strMhtPath), SearchMarks(searchQuery));
     }
     if (app.m_bProcessRunning.load() == 0) return 1;  // a stopped parse leaves a partial document
 

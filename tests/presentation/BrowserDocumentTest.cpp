@@ -178,3 +178,45 @@ TEST(BrowserDocument, EmptyAndZeroBytesDoNotBreakIt) {
 }
 
 }  // namespace
+
+// Marks: every occurrence of one ASCII word, ignoring case (the search's own
+// matching is tested with it; here only where marks may go).
+tallow::MarkRanges MarkWord(std::u16string word) {
+    return [word](std::u16string_view text) {
+        std::vector<std::pair<size_t, size_t>> ranges;
+        std::u16string lower(text);
+        for (char16_t& c : lower)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        for (size_t at = lower.find(word); at != std::u16string::npos; at = lower.find(word, at + word.size()))
+            ranges.emplace_back(at, at + word.size());
+        return ranges;
+    };
+}
+
+TEST(BrowserDocument, MarksWordsOnlyInTheBodyText) {
+    const struct {
+        const char* name;
+        std::string mht;
+        std::u16string word;
+        std::string expected;  // the marked body from its first '<body' or '<pre' on, up to what follows
+    } cases[] = {
+        {"plain text in Latin-1 becomes UTF-8 with its marks",
+         "Content-Type: text/plain; charset=iso-8859-1\n\nHarvest & caf\xe9 harvest\n", u"harvest",
+         "<pre><mark>Harvest</mark> &amp; caf\xc3\xa9 <mark>harvest</mark>"},
+        {"attributes, scripts and styles keep the word unmarked",
+         "Content-Type: text/html; charset=utf-8\n\n<html><body><p title=\"harvest\">The <b>harvest</b></p>"
+         "<script>var harvest = 1;</script><style>.harvest{}</style></body></html>\n",
+         u"harvest",
+         "<body><p title=\"harvest\">The <b><mark>harvest</mark></b></p><script>var harvest = 1;</script>"
+         "<style>.harvest{}</style></body>"},
+        {"a word inside a character reference is not text", "Content-Type: text/html\n\n<p>&amp; amp &#35;</p>\n",
+         u"amp", "<p>&amp; <mark>amp</mark> &#35;</p>"},
+        {"an unclosed script ends the marks", "Content-Type: text/html\n\n<p>amp</p><script>amp\n", u"amp",
+         "<p><mark>amp</mark></p><script>amp"},
+    };
+    for (const auto& c : cases) {
+        const Shown shown = Parse(tallow::BuildMarkedDocument(c.mht, MarkWord(c.word)));
+        EXPECT_NE(shown.bodyType.find("charset=\"utf-8\""), std::string::npos) << c.name;
+        EXPECT_NE(shown.body.find(c.expected), std::string::npos) << c.name << "\n" << shown.body;
+    }
+}

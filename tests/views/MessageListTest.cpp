@@ -4,7 +4,10 @@
 #include <QSignalSpy>
 
 #include "tests/views/WidgetTestMain.h"
+#include "views/CentralView.h"
 #include "views/MessageList.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -39,7 +42,7 @@ private slots:
             QCOMPARE(header->sectionResizeMode(c) == QHeaderView::Interactive, expected[c].resizable);
             QCOMPARE(header->visualIndex(c), c);
         }
-        QVERIFY(!header->sectionsClickable());  // no sorting
+        QVERIFY(header->sectionsClickable());  // a click sorts
     }
 
     void rowsKeepTheirItemDataTextsAndIcons() {
@@ -140,6 +143,139 @@ private slots:
         QCOMPARE(list.columnWidth(4), 420);
         QCOMPARE(list.SelectedRow(), -1);
         QCOMPARE(list.RowAt(QPoint(400, 1)), -1);
+    }
+    void headerClicksSortStablyAndKeepItemDataAndSelection() {
+        CTallowmereTopListCtrl list;
+        list.resize(900, 400);
+        const struct { std::u16string date, subject; bool clip; } rows[] = {
+            {u"Mon, 1 Jan 2024 10:00:00 +0000", u"item 10", false},
+            {u"no date here", u"Émile", true},
+            {u"1 Jan 24 09:00 EST", u"item 9", false},      // two-digit year, named zone: 14:00 UTC
+            {u"Sun, 31 Dec 2023 23:59 -0800", u"emile", true},  // no seconds: 07:59 UTC on 1 Jan
+            {u"", u"ITEM 10", false},
+            {u"01 Jan 2024 12:30:00 GMT", u"alpha", false},
+        };
+        std::vector<MessageListRow> in;
+        for (uint64_t i = 0; i < std::size(rows); ++i) {
+            MessageListRow r = Row(i * 10, rows[i].subject, rows[i].clip);
+            r.date = rows[i].date;
+            in.push_back(r);
+        }
+        list.AppendRows(in);
+        list.SelectRow(2);  // item 20
+        const auto items = [&] {
+            std::vector<uint64_t> out;
+            for (int r = 0; r < list.GetItemCount(); ++r) out.push_back(list.GetItemData(r));
+            return out;
+        };
+        QHeaderView* header = list.header();
+        const auto click = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        };
+        const struct { int column; std::vector<uint64_t> expected; Qt::SortOrder order; } steps[] = {
+            // Dated rows in UTC order, undated after them (stable among themselves).
+            {MessageListModel::ColDate, {30, 0, 50, 20, 10, 40}, Qt::AscendingOrder},
+            {MessageListModel::ColDate, {20, 50, 0, 30, 10, 40}, Qt::DescendingOrder},
+            // Case and diacritics ignored (Émile == emile keeps their order), digits as numbers.
+            {MessageListModel::ColSubject, {50, 10, 30, 20, 0, 40}, Qt::AscendingOrder},
+            {MessageListModel::ColSubject, {0, 40, 20, 10, 30, 50}, Qt::DescendingOrder},
+            {MessageListModel::ColAttachment, {10, 30, 0, 20, 40, 50}, Qt::AscendingOrder},
+            {MessageListModel::ColEnvelope, {0, 10, 20, 30, 40, 50}, Qt::AscendingOrder},
+        };
+        for (const auto& step : steps) {
+            click(step.column);
+            QCOMPARE(items(), step.expected);
+            if (step.column != MessageListModel::ColEnvelope) {
+                QCOMPARE(header->sortIndicatorSection(), step.column);
+                QCOMPARE(header->sortIndicatorOrder(), step.order);
+            } else {
+                QCOMPARE(header->sortIndicatorSection(), -1);
+            }
+            // The selection moved with its message.
+            QCOMPARE(list.GetItemData(list.SelectedRow()), 20ull);
+        }
+        // A click on a sorted row previews the message shown there.
+        click(MessageListModel::ColDate);
+        QSignalSpy preview(&list, &CTallowmereTopListCtrl::previewRequested);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.CellRect(0, 4).center());
+        QCOMPARE(preview.count(), 1);
+        QCOMPARE(list.GetItemData(preview.at(0).at(0).toInt()), 30ull);
+        QCOMPARE(list.GetItemText(0, 4), QString("emile"));
+    }
+
+    void filterKeepsMatchingRowsIgnoringCaseAndDiacritics() {
+        CTallowmereTopListCtrl list;
+        std::vector<MessageListRow> in;
+        const char16_t* subjects[] = {u"Café au lait", u"CAFE", u"tea", u"cafés", u"other"};
+        for (uint64_t i = 0; i < std::size(subjects); ++i) in.push_back(Row(i, subjects[i]));
+        in[2].from = u"Zoë <zoe@cafe.example>";  // matched through From
+        list.AppendRows(in);
+        const auto items = [&] {
+            std::vector<uint64_t> out;
+            for (int r = 0; r < list.GetItemCount(); ++r) out.push_back(list.GetItemData(r));
+            return out;
+        };
+        const struct { QString text; std::vector<uint64_t> expected; } cases[] = {
+            {"café", {0, 1, 2, 3}}, {"CAFÉS", {3}}, {"cafe", {0, 1, 2, 3}}, {"zoe", {2}},
+            {"nothing", {}}, {"", {0, 1, 2, 3, 4}}, {"toc", {0, 1, 3}},  // "to" + subject in To
+        };
+        for (const auto& c : cases) {
+            list.SetFilter(c.text);
+            QCOMPARE(items(), c.expected);
+            QCOMPARE(list.Model()->TotalRows(), 5);
+        }
+        // Sorted and filtered together; rows listed later are filtered too.
+        list.SetFilter("caf");
+        list.Model()->Sort(MessageListModel::ColSubject, Qt::DescendingOrder);
+        QCOMPARE(items(), (std::vector<uint64_t>{2, 3, 0, 1}));
+        list.AppendRows({Row(9, u"Caffeine"), Row(10, u"water")});
+        QCOMPARE(items(), (std::vector<uint64_t>{2, 3, 0, 1, 9}));
+        list.DeleteAllItems();
+        // Enough rows that folding is shared among threads: parts join in order.
+        std::vector<MessageListRow> many;
+        for (uint64_t i = 0; i < 120000; ++i) {
+            const std::string n = std::to_string(i);
+            many.push_back(Row(i, u"s" + std::u16string(n.begin(), n.end()) + u"."));
+        }
+        list.AppendRows(many);
+        for (uint64_t i : {0ull, 59999ull, 60000ull, 119999ull}) {
+            const std::string n = "s" + std::to_string(i) + ".";
+            list.SetFilter(QString::fromStdString(n));
+            QCOMPARE(items(), (std::vector<uint64_t>{i}));
+        }
+        list.DeleteAllItems();
+        list.AppendRows({Row(1, u"x"), Row(2, u"y")});
+        QCOMPARE(items(), (std::vector<uint64_t>{1, 2}));  // a new listing shows every row, unsorted
+    }
+    void filterFieldTypesEscapesAndAsksForASearch() {
+        CTallowFenwickProjView view(nullptr);
+        view.resize(900, 400);
+        CTallowmereTopListCtrl* list = view.GetListCtrl();
+        list->AppendRows({Row(0, u"Café"), Row(1, u"tea")});
+        QLineEdit* field = view.FilterField();
+        QCOMPARE(field->objectName(), QString("MessageFilter"));
+        QVERIFY(!field->placeholderText().isEmpty());
+        QSignalSpy search(&view, &CTallowFenwickProjView::searchRequested);
+        QSignalSpy emptied(&view, &CTallowFenwickProjView::filterEmptied);
+        QTest::keyClicks(field, "CAFE");
+        QCOMPARE(list->GetItemCount(), 1);
+        QCOMPARE(view.CountText(), QString("1 of 2"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(search.count(), 1);
+        QCOMPARE(search.at(0).at(0).toString(), QString("CAFE"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(list->GetItemCount(), 2);
+        QCOMPARE(view.CountText(), QString());
+        QCOMPARE(emptied.count(), 1);
+        // A new listing empties the field with the filter.
+        QTest::keyClicks(field, "tea");
+        QCOMPARE(view.CountText(), QString("1 of 2"));
+        list->DeleteAllItems();
+        QCOMPARE(field->text(), QString());
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(search.count(), 1);  // nothing to search for
     }
 };
 
