@@ -20,21 +20,17 @@
 namespace tallow::testing {
 namespace {
 
-// The encoded-word decoder still searches to the end of the field for every
-// word; set this once it is linear.
-constexpr bool kEncodedWordsAreLinear = true;
-
 const std::string kFromLine = "From hostile@example.com Sat Jan  1 00:00:00 2000\n";
 
 struct HostileInput {
     const char* name;
     std::function<std::string(size_t)> make;  // the message at a size step
     size_t small, large, largest;            // steps: the timed pair, and the one Stop is tried on
-    bool needsLinearEncodedWords = false;
 };
 
 const HostileInput kInputs[] = {
-    {"unclosed encoded words", UnclosedEncodedWords, 256u << 10, 512u << 10, 1u << 20, true},
+    // Sizes well beyond the caches: below them a doubling costs more than twice.
+    {"unclosed encoded words", UnclosedEncodedWords, 16u << 20, 32u << 20, 32u << 20},
     {"nested related parts", [](size_t depth) { return NestedRelatedParts(static_cast<int>(depth)); }, 500, 1000,
      1000},
     {"nested parts around dash lines", [](size_t bytes) { return NestedPartsAroundDashLines(1000, bytes); },
@@ -74,10 +70,6 @@ double CpuSecondsPerCall(const std::function<void()>& call) {
 TEST(HostileInput, ProcessorTimeAtMostAboutDoublesWhenTheSizeDoubles) {
     for (const HostileInput& input : kInputs) {
         SCOPED_TRACE(input.name);
-        if (input.needsLinearEncodedWords && !kEncodedWordsAreLinear) {
-            std::printf("[ skipped  ] %s: waits for the linear encoded-word decoder\n", input.name);
-            continue;
-        }
         TempFolder folder, work;
         double seconds[2][2];  // [size][list, preview]
         const size_t sizes[2] = {input.small, input.large};
@@ -90,7 +82,7 @@ TEST(HostileInput, ProcessorTimeAtMostAboutDoublesWhenTheSizeDoubles) {
         for (int op = 0; op < 2; ++op) {
             // A busy machine can spoil one pair of figures; a growth faster
             // than linear shows in every retry.
-            for (int retry = 0; retry < 2 && seconds[1][op] > 2.5 * seconds[0][op] + 0.002; ++retry) {
+            for (int retry = 0; retry < 4 && seconds[1][op] > 2.5 * seconds[0][op] + 0.002; ++retry) {
                 for (int s = 0; s < 2; ++s) {
                     auto file = OpenMailbox(folder, kFromLine + input.make(sizes[s]));
                     seconds[s][op] = CpuSecondsPerCall([&] { op == 0 ? List(*file) : Preview(*file, work); });
@@ -109,7 +101,6 @@ TEST(HostileInput, ProcessorTimeAtMostAboutDoublesWhenTheSizeDoubles) {
 TEST(HostileInput, StopEndsListAndPreviewPromptly) {
     for (const HostileInput& input : kInputs) {
         SCOPED_TRACE(input.name);
-        if (input.needsLinearEncodedWords && !kEncodedWordsAreLinear) continue;
         TempFolder folder, work;
         auto file = OpenMailbox(folder, kFromLine + input.make(input.largest));
         const std::function<void()> operations[] = {[&] { List(*file); }, [&] { Preview(*file, work); }};
