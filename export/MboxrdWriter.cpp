@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "mime/ByteSearch.h"
+
 namespace tallow::exporting {
 namespace {
 
@@ -30,8 +32,8 @@ void MboxrdQuoter::Feed(std::string_view s, const Emit& emit) {
   while (i < s.size()) {
     switch (m_state) {
       case State::kInLine: {
-        const void* lf = std::memchr(s.data() + i, '\n', s.size() - i);
-        i = lf ? static_cast<size_t>(static_cast<const char*>(lf) - s.data()) + 1 : s.size();
+        const char* lf = mime::FindByte(s.data() + i, s.data() + s.size(), '\n');
+        i = lf ? static_cast<size_t>(lf - s.data()) + 1 : s.size();
         if (lf) m_state = State::kLineStart;
         break;
       }

@@ -23,4 +23,33 @@ const char* FindBytes(const char* from, const char* end, std::string_view needle
   }
 }
 
+namespace {
+
+constexpr size_t kFirstWindow = 4096;
+constexpr size_t kLargestWindow = size_t{1} << 20;
+
+}  // namespace
+
+const char* FindByte(const char* from, const char* end, char byte) {
+  size_t window = kFirstWindow;
+  while (from < end) {
+    const size_t span = std::min(window, static_cast<size_t>(end - from));
+    if (const void* hit = std::memchr(from, byte, span)) return static_cast<const char*>(hit);
+    from += span;
+    window = std::min(window * 2, kLargestWindow);
+  }
+  return nullptr;
+}
+
+const char* FindLastByte(const char* begin, const char* end, char byte) {
+  size_t window = kFirstWindow;
+  while (end > begin) {
+    const size_t span = std::min(window, static_cast<size_t>(end - begin));
+    if (const void* hit = ::memrchr(end - span, byte, span)) return static_cast<const char*>(hit);
+    end -= span;
+    window = std::min(window * 2, kLargestWindow);
+  }
+  return nullptr;
+}
+
 }  // namespace tallow::mime

@@ -11,4 +11,12 @@ namespace tallow::mime {
 // byte of the range handed to memmem, which made a search per part quadratic).
 const char* FindBytes(const char* from, const char* end, std::string_view needle);
 
+// The same for one byte: its first occurrence in [from, end), or nullptr.
+// Loops that search again after every hit stay linear under a sanitizer.
+const char* FindByte(const char* from, const char* end, char byte);
+
+// Its last occurrence in [begin, end), or nullptr; searched backwards from
+// end in growing windows.
+const char* FindLastByte(const char* begin, const char* end, char byte);
+
 }  // namespace tallow::mime

@@ -38,7 +38,7 @@ bool DelimiterIndex::CollectCandidates() {
   const char* p = m_pData;
   const char* const end = m_pData + m_nLength;
   while (end - p >= static_cast<std::ptrdiff_t>(kDashes.size())) {
-    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    const char* cr = FindByte(p, end, '\r');
     if (!cr || end - cr < static_cast<std::ptrdiff_t>(kDashes.size())) break;
     if (stop.Stopped(static_cast<uint64_t>(cr - p) + 16)) return false;
     if (cr[1] == '\n' && cr[2] == '-' && cr[3] == '-') {

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "mime/ByteSearch.h"
 #include "mime/FieldCode.h"
 #include "mime/MimeCharClass.h"
 #include "mime/MimeRegistry.h"
@@ -14,9 +15,8 @@ namespace {
 // Position of the next CR LF in [from, end), or end.
 const char* FindCrLf(const char* from, const char* end) {
   while (from < end) {
-    const void* cr = std::memchr(from, '\r', static_cast<size_t>(end - from));
-    if (!cr) return end;
-    const char* p = static_cast<const char*>(cr);
+    const char* p = FindByte(from, end, '\r');
+    if (!p) return end;
     if (p + 1 < end && p[1] == '\n') return p;
     from = p + 1;
   }

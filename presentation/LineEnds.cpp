@@ -1,5 +1,7 @@
 #include "presentation/LineEnds.h"
 
+#include "mime/ByteSearch.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -25,7 +27,7 @@ bool HasCrLfBeforeNul(std::string_view bytes) {
     if (bytes.empty()) return false;
     const char* data = bytes.data();
     const char* end = data + bytes.size();
-    for (const char* p = data; p < end && (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p) {
+    for (const char* p = data; p < end && (p = mime::FindByte(p, end, '\r')); ++p) {
         if (p + 1 < end && p[1] == '\n') return std::memchr(data, '\0', p - data) == nullptr;
     }
     return false;
@@ -60,7 +62,7 @@ size_t CountCr(std::string_view bytes) {
     size_t count = 0;
     const char* p = bytes.data();
     const char* end = p + bytes.size();
-    while (p < end && (p = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p))))) {
+    while (p < end && (p = mime::FindByte(p, end, '\r'))) {
         ++count;
         ++p;
     }
@@ -72,7 +74,7 @@ void InsertCrBeforeBareLfInPlace(char* data, size_t length, size_t inserted) {
     // left moves up by the CRs still to insert below it.
     size_t end = length;
     while (inserted > 0 && end > 0) {
-        const char* lf = static_cast<const char*>(::memrchr(data, '\n', end));
+        const char* lf = mime::FindLastByte(data, data + end, '\n');
         if (!lf) break;
         const size_t at = static_cast<size_t>(lf - data);
         std::memmove(data + at + inserted, data + at, end - at);
@@ -87,7 +89,7 @@ void InsertCrBeforeBareLfInPlace(char* data, size_t length, size_t inserted) {
 void InsertLfAfterEveryCrInPlace(char* data, size_t length, size_t crs) {
     size_t end = length;
     while (crs > 0 && end > 0) {
-        const char* cr = static_cast<const char*>(::memrchr(data, '\r', end));
+        const char* cr = mime::FindLastByte(data, data + end, '\r');
         if (!cr) break;
         const size_t at = static_cast<size_t>(cr - data);
         std::memmove(data + at + 1 + crs, data + at + 1, end - at - 1);

@@ -36,7 +36,7 @@ const HostileInput kInputs[] = {
     {"nested parts around dash lines", [](size_t bytes) { return NestedPartsAroundDashLines(1000, bytes); },
      8u << 20, 16u << 20, 32u << 20},
     // Sizes whose tables are both well beyond the processor's caches.
-    {"many cid references", ManyContentIdReferences, 300000, 600000, 600000},
+    {"many cid references", ManyContentIdReferences, 600000, 1200000, 1200000},
 };
 
 // The two operations a viewer user starts on one message.
