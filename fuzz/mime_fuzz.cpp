@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Content decoded later from a structure load is what the full load decoded.
   std::vector<const CMimeBody*> shapeLeaves;
   shape.CollectLeafParts(shapeLeaves);
-  const std::string_view loaded(bytes, size);
+  const std::string_view input(bytes, size);
   for (size_t i = 0; i < leaves.size() && i < shapeLeaves.size(); ++i)
-    if (shapeLeaves[i]->DecodedContent(loaded) != leaves[i]->ContentView()) std::abort();
+    if (shapeLeaves[i]->DecodedContent(input) != leaves[i]->ContentView()) std::abort();
   for (const CMimeBody* part : leaves) {
     if (part->ContentLength() > 0 && part->Content()[part->ContentLength()] != '\0') std::abort();
     (void)tallow::mime::BytesToDisplayText(part->ContentTypeName());
