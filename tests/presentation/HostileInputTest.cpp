@@ -22,6 +22,14 @@ namespace {
 
 const std::string kFromLine = "From hostile@example.com Sat Jan  1 00:00:00 2000\n";
 
+// ThreadSanitizer slows every memory access by an order of magnitude and
+// unevenly: its build checks these paths for races, not for time.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kTimed = false;
+#else
+constexpr bool kTimed = true;
+#endif
+
 struct HostileInput {
     const char* name;
     std::function<std::string(size_t)> make;  // the message at a size step
@@ -68,6 +76,7 @@ double CpuSecondsPerCall(const std::function<void()>& call) {
 }
 
 TEST(HostileInput, ProcessorTimeAtMostAboutDoublesWhenTheSizeDoubles) {
+    if (!kTimed) GTEST_SKIP() << "timings mean nothing under ThreadSanitizer";
     for (const HostileInput& input : kInputs) {
         SCOPED_TRACE(input.name);
         TempFolder folder, work;
@@ -118,7 +127,7 @@ TEST(HostileInput, StopEndsListAndPreviewPromptly) {
             const double latency =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
             std::printf("[ stop     ] %s: returned %.3f s after Stop\n", input.name, latency);
-            EXPECT_LT(latency, 2.0);  // generous: the machine may be busy
+            if (kTimed) EXPECT_LT(latency, 2.0);  // generous: the machine may be busy
             file->m_bRun = 1;
         }
     }
