@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QMenu>
+#include <QKeyEvent>
+#include <QMap>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -124,6 +126,18 @@ const bool kRegistered = [] {
         });
         const int item = r.args.value(1).toInt();
         QTimer::singleShot(0, &frame, [&frame, item] { emit frame.m_pHeaderViewer->attachmentActivated(item); });
+        return Ok();
+    });
+    // list-key Up|Down|Home|End: a key press on the message list, as the user's.
+    RegisterTestCommand(QStringLiteral("list-key"), [](CMainFrame& frame, const Request& r) {
+        static const QMap<QString, int> kKeys = {{"Up", Qt::Key_Up}, {"Down", Qt::Key_Down},
+                                                 {"Home", Qt::Key_Home}, {"End", Qt::Key_End}};
+        if (!kKeys.contains(r.args.value(1))) return QStringLiteral("error list-key Up|Down|Home|End");
+        frame.m_pMessageList->setFocus();
+        QKeyEvent press(QEvent::KeyPress, kKeys.value(r.args.value(1)), Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, kKeys.value(r.args.value(1)), Qt::NoModifier);
+        QApplication::sendEvent(frame.m_pMessageList, &press);
+        QApplication::sendEvent(frame.m_pMessageList, &release);
         return Ok();
     });
     RegisterTestCommand(QStringLiteral("desktop-opened"), [](CMainFrame&, const Request&) {

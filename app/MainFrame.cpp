@@ -116,6 +116,18 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pView, &CTallowFenwickProjView::searchRequested, this,
             [this](const QString& query) { tallow::find::SearchOpenMailboxes(*this, query); });
     connect(m_pView, &CTallowFenwickProjView::filterEmptied, this, [this] { tallow::find::EndSearch(*this); });
+    // Moving through the list with the keys previews the message the keys
+    // stop on; a run of key presses asks once. A busy viewer skips it quietly.
+    auto* keyPreview = new QTimer(this);
+    keyPreview->setSingleShot(true);
+    keyPreview->setInterval(250);
+    connect(m_pMessageList, &CTallowmereTopListCtrl::currentRowMovedByKeys, keyPreview, qOverload<>(&QTimer::start));
+    connect(keyPreview, &QTimer::timeout, this, [this] {
+        const int row = m_pMessageList->SelectedRow();
+        if (row < 0 || IsBusy()) return;
+        tallow::find::MakeResultMailboxCurrent(*this, row);
+        SendMessage(tallow::msg::WM_SHOW_MESSAGE_PREVIEW, static_cast<quintptr>(row), 0);
+    });
     // Context menus and double clicks that get messages and attachments out.
     connect(m_pMessageList, &CTallowmereTopListCtrl::contextMenuRequested, this,
             [this](const QPoint& pos) { tallow::keep::ShowMessageListMenu(*this, pos); });

@@ -386,15 +386,19 @@ void CTallowmereTopListCtrl::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End: row = rows - 1; break;
     default: QAbstractScrollArea::keyPressEvent(event); return;
     }
+    const int before = m_selectedRow;
+    bool moved = false;
     if (rows > 0) {
         if (event->modifiers() & Qt::ShiftModifier) {
             SelectRange(m_anchorRow < 0 ? std::max(row, 0) : m_anchorRow, row);
         } else {
             SelectRow(row);
+            moved = row != before;
         }
         EnsureVisible(row);
     }
     emit rowNotified(kKeyNotify, m_selectedRow);
+    if (moved) emit currentRowMovedByKeys(m_selectedRow);
 }
 
 void CTallowmereTopListCtrl::contextMenuEvent(QContextMenuEvent* event) {

@@ -74,6 +74,9 @@ signals:
     void previewRequested(int row);
     // Right click on a row, or a key press: the parent is told, and does nothing with it.
     void rowNotified(int message, int row);
+    // The arrow, page, Home or End keys made another row the only selected
+    // one: the frame shows that message once the keys pause.
+    void currentRowMovedByKeys(int row);
     // The context menu key or a right click over the rows (global position).
     void contextMenuRequested(const QPoint& globalPos);
 

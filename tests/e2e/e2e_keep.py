@@ -57,6 +57,16 @@ def main(binary, outdir):
             header = v.json("header")
             assert header["attachments"] == ["report.pdf", "../../.bashrc"], header
 
+            # The arrow keys preview the message they stop on.
+            v.ok("list-key Up")
+            time.sleep(0.6)
+            v.ok("wait-idle 20000")
+            assert v.json("header")["subject"] == "Plain hello"
+            v.ok("list-key Down")
+            time.sleep(0.6)
+            v.ok("wait-idle 20000")
+            assert v.json("header")["subject"] == "Quarterly figures"
+
             # The strip's menu: Save As writes exactly the chosen file.
             v.ok("popup attachment 0")
             time.sleep(0.5)

@@ -127,8 +127,10 @@ private slots:
         QVERIFY(!last.isEmpty() && last.top() >= 0 && last.bottom() < list.viewport()->height());
         QCOMPARE(list.RowAt(QPoint(400, list.CellRect(99999, 4).center().y())), 99999);
 
-        // Keys move the selection and keep it in sight, without asking for a preview.
+        // Keys move the selection and keep it in sight; they do not click, but
+        // say where the current row went (the frame previews it once they pause).
         QSignalSpy preview(&list, &CTallowmereTopListCtrl::previewRequested);
+        QSignalSpy moved(&list, &CTallowmereTopListCtrl::currentRowMovedByKeys);
         list.setFocus();
         QTest::keyClick(&list, Qt::Key_Home);
         QCOMPARE(list.SelectedRow(), 0);
@@ -136,6 +138,12 @@ private slots:
         QTest::keyClick(&list, Qt::Key_Down);
         QCOMPARE(list.SelectedRow(), 1);
         QCOMPARE(preview.count(), 0);
+        QCOMPARE(moved.count(), 2);
+        QCOMPARE(moved.at(1).at(0).toInt(), 1);
+        QTest::keyClick(&list, Qt::Key_Home);
+        QTest::keyClick(&list, Qt::Key_Home);  // already there: no move
+        QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);  // extends: no move either
+        QCOMPARE(moved.count(), 3);
 
         // Clearing keeps the column widths the header was given.
         list.setColumnWidth(4, 420);
