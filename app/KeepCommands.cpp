@@ -587,7 +587,10 @@ void ShowMailboxMenu(CMainFrame& frame, int mailboxNumber, const QPoint& globalP
     menu.setObjectName(QStringLiteral("MailboxMenu"));
     QAction* save = menu.addAction(QStringLiteral("Save All Attachments..."),
                                    [&frame, mailboxNumber] { SaveAttachmentsOf(frame, WholeMailbox(frame, mailboxNumber)); });
-    save->setEnabled(WholeMailbox(frame, mailboxNumber).entry != nullptr);
+    const bool open = mailboxNumber >= 1 && static_cast<size_t>(mailboxNumber) <= frame.m_mailboxes.size() &&
+                      frame.m_mailboxes[static_cast<size_t>(mailboxNumber - 1)].pFile &&
+                      frame.m_mailboxes[static_cast<size_t>(mailboxNumber - 1)].pFile->IsOpen();
+    save->setEnabled(open);  // the message list of a whole mailbox is made only when chosen
     menu.exec(globalPos);
 }
 

@@ -77,8 +77,8 @@ std::vector<AttachmentPart> AttachmentPartsOf(std::string bytes) {
     std::vector<AttachmentPart> parts;
     // Only the attachments' content is decoded, straight from the bytes.
     ForEachAttachment(bytes, [&](const mime::CMimeBody& part, const std::u16string& name) {
-        std::string type(part.FindField("Content-Type") ? part.FindField("Content-Type")->ValueWithoutParameters()
-                                                         : std::string_view());
+        const mime::HeaderField* field = part.FindField("Content-Type");
+        std::string type(field ? field->ValueWithoutParameters() : std::string_view());
         for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         const size_t first = type.find_first_not_of(" \t");
         parts.push_back({name, part.DecodedContent(bytes), first == std::string::npos ? "" : type.substr(first)});

@@ -56,6 +56,18 @@ struct IndexedDoc {
     std::string sender, recipients, body, attachment;  // the searchable columns (subject shared)
 };
 
+// The searchable columns of a document, in the order both full-text tables
+// (the index and the copy of the last document) declare them.
+void BindSearchableColumns(SqliteStatement& statement, const IndexedDoc& d) {
+    statement.Reset();
+    statement.Bind(1, d.item);
+    statement.Bind(2, d.sender);
+    statement.Bind(3, d.recipients);
+    statement.Bind(4, d.subject);
+    statement.Bind(5, d.body);
+    statement.Bind(6, d.attachment);
+}
+
 IndexedDoc ToIndexedDoc(SearchableMessage&& m) {
     IndexedDoc d;
     d.item = static_cast<int64_t>(m.item);
@@ -388,13 +400,7 @@ bool MailboxIndex::IndexMessages(MailboxFile& file, uint64_t first, const std::a
     bool haveLast = false;
     const auto commit = [&] {
         if (!haveLast) return m_db.Execute("COMMIT;");
-        insertLast.Reset();
-        insertLast.Bind(1, last.item);
-        insertLast.Bind(2, last.sender);
-        insertLast.Bind(3, last.recipients);
-        insertLast.Bind(4, last.subject);
-        insertLast.Bind(5, last.body);
-        insertLast.Bind(6, last.attachment);
+        BindSearchableColumns(insertLast, last);
         const uint64_t end = static_cast<uint64_t>(last.item) + 1;
         return m_db.Execute("DELETE FROM lastdoc;") && insertLast.Step() == SQLITE_DONE &&
                WriteMeta("indexed", static_cast<int64_t>(end)) &&
@@ -415,13 +421,7 @@ bool MailboxIndex::IndexMessages(MailboxFile& file, uint64_t first, const std::a
             changed.notify_all();
         }
         for (IndexedDoc& d : docs) {
-            insertText.Reset();
-            insertText.Bind(1, d.item);
-            insertText.Bind(2, d.sender);
-            insertText.Bind(3, d.recipients);
-            insertText.Bind(4, d.subject);
-            insertText.Bind(5, d.body);
-            insertText.Bind(6, d.attachment);
+            BindSearchableColumns(insertText, d);
             insertRow.Reset();
             insertRow.Bind(1, d.item);
             insertRow.Bind(2, d.offset);
