@@ -4,13 +4,12 @@
 #include "app/MainFrame.h"
 #include "app/ProductInfo.h"
 #include "app/StartupClock.h"
-#include "app/TestHook.h"
 #include "app/UiPrompts.h"
 #include "app/WindowLayout.h"
-#include "app/core/DesktopFolder.h"
-#include "app/core/LogFile.h"
-#include "app/core/Timestamp.h"
-#include "app/core/WorkFolder.h"
+#include "host/DesktopFolder.h"
+#include "host/LogFile.h"
+#include "host/Timestamp.h"
+#include "host/WorkFolder.h"
 
 #include <QTimer>
 
@@ -26,7 +25,7 @@ CTallowFenwickProjApp& TheApp() {
 }
 
 bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths, const QStringList& refusedNames) {
-    tallow::testhook::InstallHookPrompts();
+    if (m_beforeStart) m_beforeStart();
     if (m_bAnotherInstanceRunning) {
         tallow::ui::MessageBoxes().Show(nullptr,
                                         QStringLiteral("Another instance of application is already running"),
@@ -40,7 +39,7 @@ bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths, const 
     tallow::WatchFirstExposure(frame->windowHandle());
     // Maximized unless the user left the window otherwise last time.
     tallow::layout::RestoreAndShow(*frame);
-    tallow::testhook::StartTestHook(*frame);
+    if (m_frameShown) m_frameShown(*frame);
     if (!mailboxPaths.isEmpty() || !refusedNames.isEmpty()) {
         // Scan once the window is up, as if the files had been chosen in Open.
         // The refusals follow, so that the scan's fresh output pane keeps them.

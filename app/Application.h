@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CMainFrame;
@@ -45,6 +46,12 @@ public:
     bool InitInstance(const QStringList& mailboxPaths = {}, const QStringList& refusedNames = {});
     // Set at program load from the single-instance guard.
     bool m_bAnotherInstanceRunning = false;
+
+    // What a build adds around start-up (the end-to-end driver does): called
+    // first thing in InitInstance, and once the main frame is on screen.
+    // Empty in the viewer users run.
+    std::function<void()> m_beforeStart;
+    std::function<void(CMainFrame&)> m_frameShown;
 
     CMainFrame* MainFrame() const { return m_pMainFrame; }
     void SetMainFrame(CMainFrame* frame) { m_pMainFrame = frame; }

@@ -25,7 +25,7 @@
 #include "app/PrintJobs.h"
 #include "app/UiPrompts.h"
 #include "app/WindowMessages.h"
-#include "app/core/WorkFolder.h"
+#include "host/WorkFolder.h"
 #include "export/AttachmentExport.h"
 #include "export/CsvWriter.h"
 #include "export/MboxrdWriter.h"

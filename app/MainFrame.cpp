@@ -117,10 +117,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
             [this](const QString& query) { tallow::find::SearchOpenMailboxes(*this, query); });
     connect(m_pView, &CTallowFenwickProjView::filterEmptied, this, [this] { tallow::find::EndSearch(*this); });
     // Moving through the list with the keys previews the message the keys
-    // stop on; a run of key presses asks once. A busy viewer skips it quietly.
+    // stop on once the selection has rested for 150 ms; a run of key presses
+    // asks once. A busy viewer skips it quietly.
     auto* keyPreview = new QTimer(this);
     keyPreview->setSingleShot(true);
-    keyPreview->setInterval(250);
+    keyPreview->setInterval(150);
     connect(m_pMessageList, &CTallowmereTopListCtrl::currentRowMovedByKeys, keyPreview, qOverload<>(&QTimer::start));
     connect(keyPreview, &QTimer::timeout, this, [this] {
         const int row = m_pMessageList->SelectedRow();

@@ -2,7 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/WindowMessages.h"
-#include "app/core/PathNames.h"
+#include "host/PathNames.h"
 
 namespace tallow {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Refusing file names that are not valid UTF-8 in the viewer: such a name
 // shown as text (a bad byte as U+FFFD) would open a look-alike or nothing.
-// See app/core/PathNames.h.
+// See host/PathNames.h.
 
 #include <QString>
 #include <QStringList>

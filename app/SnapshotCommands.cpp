@@ -10,7 +10,7 @@
 #include "app/NonUtf8Names.h"
 #include "app/UiPrompts.h"
 #include "app/WindowMessages.h"
-#include "app/core/Timestamp.h"
+#include "host/Timestamp.h"
 #include "scan/PathText.h"
 #include "snapshot/SnapshotFile.h"
 #include "views/HeaderViewer.h"

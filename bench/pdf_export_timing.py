@@ -1,5 +1,5 @@
 """Times a PDF export of 20 messages in the real viewer (under Xvfb):
-python3 bench/pdf_export_timing.py build/tallow-viewer MAILBOX COUNT (its message count, at least 20)"""
+python3 bench/pdf_export_timing.py build/tallow-viewer-testhook MAILBOX COUNT (its message count, at least 20)"""
 import json
 import os
 import sys

@@ -1,6 +1,6 @@
 """Lists a large mailbox in the real viewer: scan and list time, the longest UI stall, peak memory.
 
-Usage (under Xvfb): xvfb-run -a -s "-screen 0 1280x800x24" python3 bench/viewer_list_large.py build/tallow-viewer MAILBOX
+Usage (under Xvfb): xvfb-run -a -s "-screen 0 1280x800x24" python3 bench/viewer_list_large.py build/tallow-viewer-testhook MAILBOX
 A corpus of 1,000,000 messages: gen_mbox.py OUT --count 1000000 --profile text (the shared bench harness).
 """
 import os, sys, time, json

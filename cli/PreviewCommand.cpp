@@ -7,7 +7,7 @@
 #include "cli/ItemArguments.h"
 #include "cli/JsonWriter.h"
 #include "cli/ScanSupport.h"
-#include "app/core/WorkFolder.h"
+#include "host/WorkFolder.h"
 #include "presentation/MessagePreview.h"
 #include "scan/PathText.h"
 #include "text/TextCodec.h"

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "app/core/PathNames.h"
+#include "host/PathNames.h"
 #include "cli/JsonWriter.h"
 #include "scan/PathText.h"
 #include "text/TextCodec.h"

@@ -3,8 +3,8 @@
 #include "app/Application.h"
 #include "app/NonUtf8Names.h"
 #include "app/UiPrompts.h"
-#include "app/core/PathNames.h"
-#include "app/core/WorkFolder.h"
+#include "host/PathNames.h"
+#include "host/WorkFolder.h"
 #include "dialogs/FolderSearch.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "app/core/WorkFolder.h"
+#include "host/WorkFolder.h"
 #include "mime/RunFlag.h"
 #include "presentation/AttachmentNames.h"
 #include "presentation/ForceHtmlContentType.h"

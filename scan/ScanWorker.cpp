@@ -9,6 +9,10 @@ std::u16string TotalEmailsFoundLine(std::uint64_t count) {
     return u"Total number of emails found: (" + DecimalText(count) + u")";
 }
 
+std::u16string StoppedEmailsFoundLine(std::uint64_t count) {
+    return u"Scanning stopped: number of emails found before the stop: (" + DecimalText(count) + u")";
+}
+
 namespace {
 
 void ScanOneFile(ScanWorkerHost& host, const std::u16string& path) {
@@ -44,7 +48,9 @@ void ScanOneFile(ScanWorkerHost& host, const std::u16string& path) {
         mailbox->ScanFromLines();
 
     const std::uint64_t count = MessageCount(mailbox->m_offsets);
-    host.AddOutputLine(TotalEmailsFoundLine(count));
+    // A Stop during this file leaves a partial table: its count says so.
+    const bool stopped = mailbox->m_bRun.load() == 0 || !host.IsProcessRunning();
+    host.AddOutputLine(stopped ? StoppedEmailsFoundLine(count) : TotalEmailsFoundLine(count));
     const ScanWorkerHost::Node countNode =
         host.InsertNode(fileNode, CountNodeText(path, count), kImageFolderWithEnvelope);
     host.SetNodeData(countNode, static_cast<std::uint32_t>(number));
@@ -60,11 +66,13 @@ unsigned ScanWorker(ScanWorkerHost& host) {
         if (!host.IsProcessRunning()) break;  // Stop: skip the rest
         ScanOneFile(host, host.SelectedFile(i));
     }
+    const bool stopped = !host.IsProcessRunning();
     host.ClearSelectedFiles();
     host.HideProgress();
     host.ClearProcessRunning();
-    host.AddOutputLine(kScanCompletedText);
-    host.ShowInfoBox(kScanCompletedText);
+    const char16_t* last = stopped ? kScanStoppedText : kScanCompletedText;
+    host.AddOutputLine(last);
+    host.ShowInfoBox(last);
     return 1;
 }
 

@@ -61,6 +61,11 @@ inline constexpr char16_t kProcessingFilePrefix[] = u"Processing File: ";
 inline constexpr char16_t kScanCompletedText[] =
     u"Scanning process completed for selected file, click on folder to see recovered email items.";
 std::u16string TotalEmailsFoundLine(std::uint64_t count);
+// After a Stop: the count line of the file the Stop caught, and the last line
+// and box of the scan.
+inline constexpr char16_t kScanStoppedText[] =
+    u"Scanning process stopped: the mailbox tree shows the email items found before the stop.";
+std::u16string StoppedEmailsFoundLine(std::uint64_t count);
 
 // Image indexes of the tree's two images.
 inline constexpr int kImageFolderWithEnvelope = 0;

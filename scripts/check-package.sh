@@ -40,7 +40,10 @@ for program in tallow-mbox tallow-viewer; do
   got=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$root/usr/bin/$program" --version)
   [ "$got" = "$program 18.0" ] || fail "$program --version printed '$got'"
   echo "$got"
+  # The end-to-end driver is a separate program: none of it ships.
+  ! grep -a -q TALLOW_TEST_HOOK "$root/usr/bin/$program" || fail "$program contains the test hook"
 done
+[ ! -e "$root/usr/bin/tallow-viewer-testhook" ] || fail "the test-hook viewer is installed"
 
 share="$root/usr/share"
 desktop-file-validate "$share/applications/example.tallowmere_mail.tallowviewer.desktop" || fail "desktop file"

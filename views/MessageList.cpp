@@ -376,6 +376,10 @@ void CTallowmereTopListCtrl::keyPressEvent(QKeyEvent* event) {
         if (!SelectedRows().empty()) QApplication::clipboard()->setText(SelectedRowsAsText());
         return;
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_selectedRow >= 0 && m_selectedRow < rows) {
+        emit previewRequested(m_selectedRow);  // Enter previews at once, as a click does
+        return;
+    }
     int row = m_selectedRow;
     switch (event->key()) {
     case Qt::Key_Up: row = std::max(0, row - 1); break;

@@ -4,7 +4,7 @@
 #include "app/Application.h"
 #include "app/SingleInstance.h"
 #include "app/UiPrompts.h"
-#include "app/core/DesktopFolder.h"
+#include "host/DesktopFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@ mailbox: from OK in the Select File dialog to the completion box, and the
 command's whole run. Not a test (slow); run it by hand under Xvfb:
 
     xvfb-run -a -s "-screen 0 1280x800x24" python3 tests/e2e/open_timing.py \
-        build/tallow-viewer build/cli/tallow-mbox MAILBOX [RUNS]
+        build/tallow-viewer-testhook build/cli/tallow-mbox MAILBOX [RUNS]
 """
 import os
 import statistics

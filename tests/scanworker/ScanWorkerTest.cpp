@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -249,8 +250,14 @@ TEST_F(ScanWorkerTest, StopDuringSecondOfThreeFiles) {
     EXPECT_GT(count, 0);
     EXPECT_LT(count, 400);
     EXPECT_EQ(host.entries.size(), 2u);
-    EXPECT_EQ(host.lines.back(), tallow::kScanCompletedText);
-    EXPECT_EQ(host.boxes.size(), 1u);
+    // The first file's count is whole, the second's says it stopped short,
+    // and the scan ends saying it was stopped.
+    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), tallow::TotalEmailsFoundLine(5)), host.lines.end());
+    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), tallow::StoppedEmailsFoundLine(count)),
+              host.lines.end());
+    EXPECT_EQ(host.lines.back(), tallow::kScanStoppedText);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0], tallow::kScanStoppedText);
     EXPECT_TRUE(host.selected.empty());
 }
 

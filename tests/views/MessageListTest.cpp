@@ -144,6 +144,11 @@ private slots:
         QTest::keyClick(&list, Qt::Key_Home);  // already there: no move
         QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);  // extends: no move either
         QCOMPARE(moved.count(), 3);
+        // Enter asks for the current row's preview at once.
+        QTest::keyClick(&list, Qt::Key_Home);
+        QTest::keyClick(&list, Qt::Key_Return);
+        QCOMPARE(preview.count(), 1);
+        QCOMPARE(preview.at(0).at(0).toInt(), 0);
 
         // Clearing keeps the column widths the header was given.
         list.setColumnWidth(4, 420);

@@ -2,7 +2,7 @@
 
 #include <clocale>
 
-#include "app/core/Timestamp.h"
+#include "host/Timestamp.h"
 
 namespace tallow {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/TestHook.h"
+#include "testhook/TestHook.h"
 
 #include "app/AboutDlg.h"
 #include "app/Application.h"

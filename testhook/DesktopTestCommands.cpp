@@ -8,7 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
 #include "app/RibbonBar.h"
-#include "app/TestHook.h"
+#include "testhook/TestHook.h"
 
 #include <QAbstractButton>
 #include <QAction>

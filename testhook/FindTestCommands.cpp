@@ -13,7 +13,7 @@
 #include <QWebEnginePage>
 
 #include "app/MainFrame.h"
-#include "app/TestHook.h"
+#include "testhook/TestHook.h"
 #include "views/CentralView.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"

@@ -15,7 +15,7 @@
 
 #include "app/KeepCommands.h"
 #include "app/MainFrame.h"
-#include "app/TestHook.h"
+#include "testhook/TestHook.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
 #include "views/XHtmlTree.h"
@@ -130,9 +130,12 @@ const bool kRegistered = [] {
     });
     // list-key Up|Down|Home|End: a key press on the message list, as the user's.
     RegisterTestCommand(QStringLiteral("list-key"), [](CMainFrame& frame, const Request& r) {
-        static const QMap<QString, int> kKeys = {{"Up", Qt::Key_Up}, {"Down", Qt::Key_Down},
-                                                 {"Home", Qt::Key_Home}, {"End", Qt::Key_End}};
-        if (!kKeys.contains(r.args.value(1))) return QStringLiteral("error list-key Up|Down|Home|End");
+        static const QMap<QString, int> kKeys = {{"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},
+                                                 {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
+                                                 {"PageUp", Qt::Key_PageUp}, {"PageDown", Qt::Key_PageDown},
+                                                 {"Return", Qt::Key_Return}};
+        if (!kKeys.contains(r.args.value(1)))
+            return QStringLiteral("error list-key Up|Down|Home|End|PageUp|PageDown|Return");
         frame.m_pMessageList->setFocus();
         QKeyEvent press(QEvent::KeyPress, kKeys.value(r.args.value(1)), Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, kKeys.value(r.args.value(1)), Qt::NoModifier);

@@ -1,4 +1,4 @@
-#include "app/core/LogFile.h"
+#include "host/LogFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/PathNames.h"
+#include "host/PathNames.h"
 #include "text/TextCodec.h"
 
 namespace tallow {

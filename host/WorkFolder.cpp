@@ -1,4 +1,4 @@
-#include "app/core/WorkFolder.h"
+#include "host/WorkFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>

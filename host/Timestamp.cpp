@@ -1,4 +1,4 @@
-#include "app/core/Timestamp.h"
+#include "host/Timestamp.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/DesktopFolder.h"
+#include "host/DesktopFolder.h"
 #include "text/TextCodec.h"
 
 namespace tallow {

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/MainFrame.h"
-#include "app/TestHook.h"
+#include "testhook/TestHook.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
 #include "views/WebBrowser.h"

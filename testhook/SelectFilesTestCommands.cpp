@@ -7,7 +7,7 @@
 //   tree-nodes                     -> ok [{"text":..,"depth":..,"data":..,"state":..,"expanded":..}, ...]
 //   tree-click <text>              a left click on the label of the first node with that text
 #include "app/MainFrame.h"
-#include "app/TestHook.h"
+#include "testhook/TestHook.h"
 #include "dialogs/SelectFilesDlg.h"
 #include "views/XHtmlTree.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/PathNames.h"
+#include "host/PathNames.h"
 
 #include <dirent.h>
 

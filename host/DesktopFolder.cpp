@@ -1,4 +1,4 @@
-#include "app/core/DesktopFolder.h"
+#include "host/DesktopFolder.h"
 
 #include <sys/stat.h>
 

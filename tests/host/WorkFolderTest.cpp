@@ -11,7 +11,7 @@
 #include <regex>
 #include <set>
 
-#include "app/core/WorkFolder.h"
+#include "host/WorkFolder.h"
 #include "text/TextCodec.h"
 
 namespace tallow {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/core/LogFile.h"
+#include "host/LogFile.h"
 #include "text/TextCodec.h"
 
 namespace tallow {
