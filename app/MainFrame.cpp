@@ -200,13 +200,22 @@ void CMainFrame::RunOnUiThread(const std::function<void()>& fn) {
 void CMainFrame::StartWorker(std::function<void()> body, std::function<void()> then) {
     m_bWorkerAlive = true;
     std::thread([this, body = std::move(body), then = std::move(then)] {
+        // A worker that throws ends its operation, never the program: what it
+        // held is freed by now, so say so (output pane and log) and go idle.
+        QString failure;
         try {
             body();
         } catch (const std::bad_alloc&) {
-            // What the worker held is freed by now: say so and end the operation.
-            RunOnUiThread([this] {
+            failure = QStringLiteral("Not enough memory: the operation stopped.");
+        } catch (const std::exception& e) {
+            failure = QStringLiteral("The operation stopped after an error: %1").arg(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            failure = QStringLiteral("The operation stopped after an unknown error.");
+        }
+        if (!failure.isEmpty()) {
+            RunOnUiThread([this, &failure] {
                 ShowProgress(false);
-                m_strOutputLine = QStringLiteral("Not enough memory: the operation stopped.");
+                m_strOutputLine = failure;
                 SendMessage(tallow::msg::WM_ADD_OUTPUT_LINE, 0, 0);
             });
         }

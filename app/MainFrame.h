@@ -169,4 +169,8 @@ private:
     QDockWidget* m_pFileDock = nullptr;
     QDockWidget* m_pOutputDock = nullptr;
     std::atomic<bool> m_bWorkerAlive{false};
+    // The progress range of the last reset, before scaling onto the bar.
+    static constexpr int kProgressBarLimit = 65535;
+    qint64 m_progressLow = 0;
+    qint64 m_progressHigh = 0;
 };

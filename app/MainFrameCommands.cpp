@@ -12,6 +12,7 @@
 #include "app/SnapshotCommands.h"
 #include "app/WindowLayout.h"
 #include "app/WindowMessages.h"
+#include "host/MailboxFileCheck.h"
 #include "host/Timestamp.h"
 #include "host/WorkFolder.h"
 #include "views/HeaderViewer.h"
@@ -23,6 +24,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QToolButton>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSettings>
@@ -68,12 +70,29 @@ void CMainFrame::OnOpen() {
 
 void CMainFrame::OpenMailboxesFromCommandLine(const QStringList& paths) {
     if (paths.isEmpty() || RefuseIfBusy()) return;
-    CTallowFenwickProjApp& app = TheApp();
-    app.m_bProcessRunning = 1;
-    app.m_selectedFiles.clear();
-    for (const QString& path : paths) app.m_selectedFiles << QFileInfo(path).absoluteFilePath();
-    app.m_strTempFolder = QString::fromStdU16String(SystemTempFolder());
-    PrepareAndStartScan();
+    // A path that is missing, unreadable or not a file is named with its
+    // reason; only the others are scanned.
+    QStringList readable, refusals;
+    for (const QString& path : paths) {
+        const std::string reason = UnreadableMailboxReason(QFile::encodeName(path).toStdString());
+        if (reason.empty())
+            readable << QFileInfo(path).absoluteFilePath();
+        else
+            refusals << QStringLiteral("The mailbox \"%1\" cannot be opened: %2.").arg(path, QString::fromStdString(reason));
+    }
+    if (!readable.isEmpty()) {
+        CTallowFenwickProjApp& app = TheApp();
+        app.m_bProcessRunning = 1;
+        app.m_selectedFiles = readable;
+        app.m_strTempFolder = QString::fromStdU16String(SystemTempFolder());
+        PrepareAndStartScan();  // empties the output pane: the refusals come after
+    }
+    if (refusals.isEmpty()) return;
+    for (const QString& line : refusals) {
+        m_strOutputLine = line;
+        SendMessage(msg::WM_ADD_OUTPUT_LINE);
+    }
+    InfoBox(refusals.join(QLatin1Char('\n')));
 }
 
 // Open after the files are chosen: empty the work folder and the views, report

@@ -13,6 +13,8 @@
 
 #include <QProgressBar>
 
+#include <algorithm>
+
 using namespace tallow::msg;
 
 qintptr CMainFrame::DispatchMessage(unsigned msg, quintptr wParam, qintptr lParam) {
@@ -69,12 +71,19 @@ qintptr CMainFrame::OnShowMessagePreview(quintptr wParam) {
 }
 
 qintptr CMainFrame::OnProgressReset(quintptr wParam, qintptr lParam) {
-    // The bar keeps only the low 16 bits of each bound.
-    const int low = static_cast<int>(wParam & 0xFFFF);
-    const int high = static_cast<int>(static_cast<quintptr>(lParam) & 0xFFFF);
+    // Bounds up to 65,535 are the bar's own; larger ones are scaled onto
+    // 0..65,535 so that the bar fills in proportion for any count.
+    m_progressLow = static_cast<qint64>(wParam);
+    m_progressHigh = std::max<qint64>(static_cast<qint64>(lParam), m_progressLow);
     QProgressBar* bar = ProgressBar();
-    // An empty range would turn Qt's bar into a busy indicator.
-    bar->setRange(low, high > low ? high : low + 1);
+    if (m_progressHigh <= kProgressBarLimit) {
+        const int low = static_cast<int>(m_progressLow);
+        const int high = static_cast<int>(m_progressHigh);
+        // An empty range would turn Qt's bar into a busy indicator.
+        bar->setRange(low, high > low ? high : low + 1);
+    } else {
+        bar->setRange(0, kProgressBarLimit);
+    }
     bar->setValue(bar->minimum());
     return 1;
 }
@@ -84,7 +93,13 @@ qintptr CMainFrame::OnProgressStep(quintptr wParam) {
     if (pos <= 0) return 1;  // 0 and negative positions leave the bar alone
     QProgressBar* bar = ProgressBar();
     // Like the native control, a position past the range end shows as full.
-    bar->setValue(static_cast<int>(qMin<qintptr>(pos, bar->maximum())));
+    if (m_progressHigh <= kProgressBarLimit) {
+        bar->setValue(static_cast<int>(qMin<qintptr>(pos, bar->maximum())));
+    } else {
+        const qint64 done = std::clamp<qint64>(pos - m_progressLow, 0, m_progressHigh - m_progressLow);
+        const auto scaled = static_cast<double>(done) / static_cast<double>(m_progressHigh - m_progressLow);
+        bar->setValue(static_cast<int>(scaled * kProgressBarLimit));
+    }
     return 1;
 }
 

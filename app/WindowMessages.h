@@ -9,7 +9,7 @@ constexpr unsigned kWmUser = 1024;
 
 constexpr unsigned WM_SHOW_MAILBOX_ITEMS = kWmUser + 150;    // 1174: wParam hit flags, lParam tree item
 constexpr unsigned WM_SHOW_MESSAGE_PREVIEW = kWmUser + 151;  // 1175: wParam row index
-constexpr unsigned WM_PROGRESS_RESET = kWmUser + 155;        // 1179: wParam min, lParam max (low 16 bits each)
+constexpr unsigned WM_PROGRESS_RESET = kWmUser + 155;        // 1179: wParam min, lParam max (above 65,535: scaled)
 constexpr unsigned WM_PROGRESS_STEP = kWmUser + 156;         // 1180: wParam position (> 0 only)
 constexpr unsigned WM_LOG_APPEND = kWmUser + 157;            // 1181: wParam address of bytes, lParam count
 constexpr unsigned WM_SELECT_OUTPUT_TAB = kWmUser + 179;     // 1203: wParam 0 "Log Viewer", 1 "File Viewer"

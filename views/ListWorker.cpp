@@ -129,7 +129,7 @@ void FillList(CMainFrame& frame, const QString& name, tallow::MailboxFile* mailb
 
     const uint64_t count = mailbox ? mailbox->m_offsets.size() : 0;
     const long long total = static_cast<long long>(count) - 1;
-    frame.SendMessage(WM_PROGRESS_RESET, 0, static_cast<qintptr>(static_cast<uint32_t>(total)));
+    frame.SendMessage(WM_PROGRESS_RESET, 0, static_cast<qintptr>(total));
 
     // Rows listed so far; the list holds exactly these once every batch is handed over.
     long long rowsListed = 0;

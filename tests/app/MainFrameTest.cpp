@@ -21,6 +21,9 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 using namespace tallow;
@@ -98,18 +101,29 @@ private slots:
         QCOMPARE(ribbon->ButtonIds(), ids);
     }
 
-    void progressMessagesKeepSixteenBitsAndIgnoreNonPositiveSteps() {
+    void progressMessagesScaleLargeRangesAndIgnoreNonPositiveSteps() {
         FrameFixture f;
         CMainFrame& frame = *f.frame;
         QProgressBar* bar = frame.ProgressBar();
-        struct Case { quintptr low; qintptr high; int min; int max; };
-        const Case cases[] = {{0, 1000, 0, 1000}, {0, 70000, 0, 4464}, {65536 + 5, 65536 + 90, 5, 90}};
+        // Up to 65,535 the bounds are the bar's; above, positions are scaled
+        // onto 0..65,535 so the bar fills in proportion.
+        struct Case { quintptr low; qintptr high; quintptr step; int min; int max; int value; };
+        const Case cases[] = {
+            {0, 1000, 400, 0, 1000, 400},
+            {0, 65535, 65535, 0, 65535, 65535},
+            {0, 1000000, 340000, 0, 65535, 22281},  // 34 % of the way: 34 % of the bar
+            {0, 1000000, 1000000, 0, 65535, 65535},
+            {65536 + 5, 65536 + 90, 65536 + 5 + 17, 0, 65535, 13107},
+            {0, 4000000000LL, 2000000000, 0, 65535, 32767},
+        };
         for (const Case& c : cases) {
             bar->setValue(bar->maximum());
             QCOMPARE(frame.SendMessage(msg::WM_PROGRESS_RESET, c.low, c.high), qintptr(1));
             QCOMPARE(bar->minimum(), c.min);
             QCOMPARE(bar->maximum(), c.max);
             QCOMPARE(bar->value(), c.min);  // reset goes back to the start
+            frame.SendMessage(msg::WM_PROGRESS_STEP, c.step);
+            QCOMPARE(bar->value(), c.value);
         }
         frame.SendMessage(msg::WM_PROGRESS_RESET, 0, 1000);
         frame.SendMessage(msg::WM_PROGRESS_STEP, 400);
@@ -120,6 +134,29 @@ private slots:
         QCOMPARE(bar->value(), 400);
         frame.SendMessage(msg::WM_PROGRESS_STEP, 5000);  // past the end shows full
         QCOMPARE(bar->value(), 1000);
+    }
+
+    // A worker that throws ends its operation with a line in the pane and the
+    // log; the frame is idle again and the next operation may start.
+    void workerFailuresEndTheOperation() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        struct Case { std::function<void()> body; QString line; };
+        const Case cases[] = {
+            {[] { throw std::bad_alloc(); }, QStringLiteral("Not enough memory: the operation stopped.")},
+            {[] { throw std::runtime_error("disk on fire"); },
+             QStringLiteral("The operation stopped after an error: disk on fire")},
+            {[] { throw 42; }, QStringLiteral("The operation stopped after an unknown error.")},
+        };
+        for (const Case& c : cases) {
+            TheApp().m_bProcessRunning = 1;
+            frame.ShowProgress(true);
+            frame.StartWorker(c.body);
+            QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 10000);
+            QCOMPARE(frame.m_pOutputList->Lines().last(), c.line);
+            QVERIFY(LogLines(TheApp().m_strLogPath).contains(c.line));
+            QVERIFY(!frame.ProgressBar()->isVisible());
+        }
     }
 
     void outputLinesReachListAndLogOnceEach() {
@@ -307,6 +344,37 @@ private slots:
         QVERIFY(done.contains(QStringLiteral("Total number of emails found: (3)")));
         QCOMPARE(frame.m_mailboxes.size(), size_t(1));
         QCOMPARE(frame.m_pMailboxTree->GetItemText(frame.m_pMailboxTree->GetRootItem()), mbox);
+    }
+
+    // A missing path and a folder are named with their reasons in the output
+    // pane and in one box; only the readable mailbox reaches the tree.
+    void commandLinePathsThatCannotBeOpenedAreNamed() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("good.mbox"));
+        QFile file(good);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("From a@b Mon Jan  1 00:00:00 2024\nSubject: m\n\nbody\n");
+        file.close();
+        const QString missing = dir.filePath(QStringLiteral("missing.mbox"));
+
+        frame.OpenMailboxesFromCommandLine({missing, good, dir.path()});
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 20000);
+        const QString missingLine = QStringLiteral("The mailbox \"%1\" cannot be opened: no such file.").arg(missing);
+        const QString folderLine =
+            QStringLiteral("The mailbox \"%1\" cannot be opened: it is a folder, not a file.").arg(dir.path());
+        const QStringList lines = frame.m_pOutputList->Lines();
+        QVERIFY2(lines.contains(missingLine) && lines.contains(folderLine), qPrintable(lines.join('\n')));
+        QVERIFY(f.Messages().contains(missingLine + QLatin1Char('\n') + folderLine));
+        QCOMPARE(frame.m_pMailboxTree->topLevelItemCount(), 1);
+        QCOMPARE(frame.m_pMailboxTree->GetItemText(frame.m_pMailboxTree->GetRootItem()), good);
+
+        // Nothing readable: no scan starts, the pane keeps what it showed.
+        frame.OpenMailboxesFromCommandLine({missing});
+        QVERIFY(!frame.IsBusy());
+        QCOMPARE(frame.m_pMailboxTree->topLevelItemCount(), 1);
+        QCOMPARE(frame.m_pOutputList->Lines().last(), missingLine);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/MainFrame.h"
 #include "dialogs/SelectFilesDlg.h"
+#include "scan/ScanWorker.h"
 #include "tests/app/FrameFixture.h"
 #include "tests/app/ShellTestMain.h"
 #include "views/XHtmlTree.h"
@@ -110,7 +111,7 @@ private slots:
     }
 
     // Stop while the second of three files starts: it keeps a partial count,
-    // the third is never added, and the completion box still comes.
+    // the third is never added, and the last box says the scan was stopped.
     void stopDuringTheSecondOfThreeFiles() {
         FrameFixture f;
         const QStringList paths{WriteMailbox(dir.filePath("s1.mbox"), 2), WriteMailbox(dir.filePath("s2.mbox"), 300),
@@ -127,8 +128,10 @@ private slots:
         AnswerDialogLater(dir.path(), true);
         f.frame->OnOpen();
 
-        QTRY_VERIFY_WITH_TIMEOUT(f.Messages().contains(kCompleted), 20000);
+        const QString stopped = QString::fromStdU16String(tallow::kScanStoppedText);
+        QTRY_VERIFY_WITH_TIMEOUT(f.Messages().contains(stopped), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.frame->IsBusy(), 20000);
+        QVERIFY(!f.Messages().contains(kCompleted));
         QVERIFY(f.Messages().contains(QStringLiteral("Are you sure to stop the running process?")));
         QCOMPARE(tree->topLevelItemCount(), 2);
         const QString partial = tree->GetItemText(tree->GetChildItem(tree->topLevelItem(1)));
