@@ -37,6 +37,10 @@ namespace {
 
 constexpr int kFileViewPaneId = 133;
 constexpr int kOutputPaneId = 149;
+// Displays lower than this get the compact layout.
+constexpr int kSmallScreenHeight = 760;
+// The output pane never shrinks below the header box and a readable browser.
+constexpr int kMinimumPreviewHeight = 260;
 
 QDockWidget* MakePane(const QString& caption, int id, QWidget* content, QWidget* parent) {
     auto* pane = new QDockWidget(caption, parent);
@@ -175,7 +179,17 @@ void CMainFrame::CreateDockingPanes() {
     // box: give it two fifths of the screen so a message is readable at once.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->availableGeometry().height() : 0;
-    resizeDocks({m_pOutputDock}, {std::max(100, screenHeight * 2 / 5)}, Qt::Vertical);
+    if (screenHeight <= 0 || screenHeight >= kSmallScreenHeight) {
+        resizeDocks({m_pOutputDock}, {std::max(100, screenHeight * 2 / 5)}, Qt::Vertical);
+        return;
+    }
+    // A small display: a compact ribbon, the pane's title at its side, the
+    // list keeps a few rows (8 when there is room) and the preview gets the rest.
+    m_pRibbon->SetCompact(true);
+    m_pOutputDock->setFeatures(m_pOutputDock->features() | QDockWidget::DockWidgetVerticalTitleBar);
+    m_pView->SetMinimumListRows(screenHeight >= 680 ? 8 : 6);
+    m_pOutputWnd->setMinimumHeight(kMinimumPreviewHeight);
+    resizeDocks({m_pOutputDock}, {screenHeight}, Qt::Vertical);
 }
 
 // ---- messages and threads ----

@@ -32,6 +32,7 @@ CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent) {
     m_categories->setExpanding(false);
 
     auto* panels = new QFrame(this);
+    m_panels = panels;
     panels->setObjectName(QStringLiteral("RibbonPanels"));
     auto* panelLayout = new QHBoxLayout(panels);
     panelLayout->setContentsMargins(4, 3, 4, 2);
@@ -52,14 +53,36 @@ CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent) {
                                       {cmd::ID_UPGRADE, "Upgrade", "Upgrade Software", 10}}));
     panelLayout->addStretch(1);
 
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(2, 2, 2, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(0);
-    grid->addWidget(m_appButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(m_categories, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
-    grid->addWidget(panels, 1, 0, 1, 3);
-    grid->setColumnStretch(2, 1);
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(2, 2, 2, 0);
+    m_grid->setHorizontalSpacing(6);
+    m_grid->setVerticalSpacing(0);
+    m_grid->addWidget(m_appButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->addWidget(m_categories, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
+    m_grid->addWidget(panels, 1, 0, 1, 3);
+    m_grid->setColumnStretch(2, 1);
+}
+
+void CRibbonBar::SetCompact(bool compact) {
+    if (compact == m_compact) return;
+    m_compact = compact;
+    m_grid->removeWidget(m_appButton);
+    m_grid->removeWidget(m_panels);
+    if (compact) {
+        m_grid->addWidget(m_appButton, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        m_grid->addWidget(m_panels, 1, 1, 1, 2);
+    } else {
+        m_grid->addWidget(m_appButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        m_grid->addWidget(m_panels, 1, 0, 1, 3);
+    }
+    m_categories->setVisible(!compact);
+    for (QLabel* caption : m_captions) caption->setVisible(!compact);
+    const int icon = compact ? tallow::res::kLargeSize * 3 / 4 : tallow::res::kLargeSize;
+    for (QToolButton* button : m_buttons) {
+        button->setIconSize(QSize(icon, icon));
+        button->setMinimumSize(0, 0);
+        button->setMinimumSize(button->sizeHint().expandedTo(QSize(52, 0)));
+    }
 }
 
 QWidget* CRibbonBar::MakePanel(const QString& name, std::initializer_list<ButtonInfo> buttons) {
@@ -93,6 +116,7 @@ QWidget* CRibbonBar::MakePanel(const QString& name, std::initializer_list<Button
     caption->setObjectName(QStringLiteral("RibbonPanelCaption"));
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(caption);
+    m_captions << caption;
     m_panelNames << name;
     return panel;
 }

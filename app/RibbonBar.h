@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QGridLayout;
 class QLabel;
 class QTabBar;
 class QToolButton;
@@ -24,6 +25,11 @@ public:
     void SetCommandEnabled(int id, bool enabled);
     // Colours of the application look (210-218).
     void SetLook(int lookId);
+    // For small displays: no category row (the application button sits
+    // beside the panels), no panel captions, smaller icons. Each button
+    // keeps its label and tooltip.
+    void SetCompact(bool compact);
+    bool IsCompact() const { return m_compact; }
 
 signals:
     void commandTriggered(int id);
@@ -38,6 +44,10 @@ private:
     QWidget* MakePanel(const QString& name, std::initializer_list<ButtonInfo> buttons);
 
     QToolButton* m_appButton = nullptr;
+    QGridLayout* m_grid = nullptr;
+    QWidget* m_panels = nullptr;
+    QList<QLabel*> m_captions;
+    bool m_compact = false;
     QTabBar* m_categories = nullptr;
     QMap<int, QToolButton*> m_buttons;
     QMap<int, QString> m_panelOfButton;

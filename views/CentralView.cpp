@@ -3,10 +3,12 @@
 #include "app/MainFrame.h"
 #include "views/MessageList.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -91,6 +93,14 @@ bool CTallowFenwickProjView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CTallowFenwickProjView::SetMinimumListRows(int rows) {
+    // Above the rows the column header, below them the horizontal scroll bar.
+    const int header = m_pList->header()->sizeHint().height();
+    const int scrollBar = m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    setMinimumHeight(m_pFilter->sizeHint().height() + header + scrollBar + 2 * m_pList->frameWidth() +
+                     rows * m_pList->RowHeight());
 }
 
 void CTallowFenwickProjView::LayOut() {

@@ -20,6 +20,8 @@ public:
     QLineEdit* FilterField() const { return m_pFilter; }
     // The "N of M" text beside the field (empty while nothing is filtered).
     QString CountText() const;
+    // The view never gets so low that the list shows fewer rows than this.
+    void SetMinimumListRows(int rows);
 
 signals:
     // Enter in the field or the search button: a full-text search of the text.

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QListWidget>
 #include <QMimeDatabase>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <atomic>
@@ -173,8 +174,12 @@ void CTallowStaticViewer::paintEvent(QPaintEvent*) {
         draw(m_boldFont, bx + 9, by + 4, m_strSubject, textClip);
         draw(m_boldFont, bx + 9, by + 23, m_strFrom, textClip);
         draw(m_normalFont, bx + 10, by + 45, m_strTo, textClip);
-        const QRect dateClip(QPoint(right - 290, by), QPoint(right - kTextRightMargin - 1, by + bh - 1));
-        draw(m_normalFont, right - 290, by + 30, m_strDate, dateClip);
+        // The date starts 290 pixels from the right; a date too long for the
+        // band up to the right margin starts further left, so it is never cut.
+        const int dateWidth = QFontMetrics(m_normalFont).horizontalAdvance(m_strDate);
+        const int dateLeft = std::max(bx + 9, std::min(right - 290, right - kTextRightMargin - dateWidth));
+        const QRect dateClip(QPoint(dateLeft, by), QPoint(right - kTextRightMargin - 1, by + bh - 1));
+        draw(m_normalFont, dateLeft, by + 30, m_strDate, dateClip);
     }
 
     // The bevelled frame around the whole client area.

@@ -1,6 +1,8 @@
 """The main window with a message shown, on a small display:
 python3 small_screens.py VIEWER OUTDIR NAME (run under xvfb-run with the
-display size wanted, e.g. 1024x700 or 800x600)."""
+display size wanted, e.g. 1024x700 or 800x600). Prints the screenshot's path
+and the window's layout (see the hook's layout command)."""
+import json
 import os
 import sys
 import time
@@ -9,9 +11,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from viewer_harness import Viewer, write_mbox  # noqa: E402
 
 
-def main(binary, outdir, name):
+def shoot(binary, outdir, name, env=None):
+    """Opens a mailbox, previews a message, saves a screenshot; returns the layout."""
     os.makedirs(outdir, exist_ok=True)
-    with Viewer(binary) as v:
+    v = Viewer(binary)
+    if env:
+        v.env.update(env)
+    with v:
         mbox = write_mbox(os.path.join(v.home, "sample.mbox"), 12)
         v.restart_scanning(mbox)
         v.ok("tree-click sample.mbox(12)")
@@ -21,8 +27,10 @@ def main(binary, outdir, name):
         time.sleep(1)
         path = os.path.join(outdir, "main-window-%s.png" % name)
         v.ok("screenshot %s screen" % path)
-        print(path)
+        return path, json.loads(v.ok("layout"))
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2], sys.argv[3])
+    shot, layout = shoot(sys.argv[1], sys.argv[2], sys.argv[3])
+    print(shot)
+    print(json.dumps(layout))

@@ -101,12 +101,22 @@ private slots:
         QVERIFY(InkPixels(img, QRect(20, 10, 200, 15), base) > 50);
         QCOMPARE(InkPixels(img, QRect(boxRight - 120, 8, 110, 100), base), 0);
 
-        // The date sits in the band right - 290 .. right - 120, also clipped there.
-        viewer.SetHeaderTexts("", "", "", QString(100, 'W'));
+        // A short date starts at right - 290; nothing passes right - 120.
+        viewer.SetHeaderTexts("", "", "", "1 Jan");
         img = PaintOnly(viewer);
-        QVERIFY(InkPixels(img, QRect(boxRight - 290, 36, 170, 14), base) > 50);
-        QCOMPARE(InkPixels(img, QRect(boxRight - 120, 8, 110, 100), base), 0);
+        QVERIFY(InkPixels(img, QRect(boxRight - 290, 36, 40, 14), base) > 10);
         QCOMPARE(InkPixels(img, QRect(20, 8, boxRight - 290 - 21, 100), base), 0);
+        // A long date is never cut: it starts further left and ends at the margin.
+        const QString date = QStringLiteral("Wed, 31 Dec 2025 23:59:59 +0000 (Coordinated Universal Time)");
+        viewer.SetHeaderTexts("", "", "", date);
+        img = PaintOnly(viewer);
+        QFont font = QApplication::font("QMessageBox");
+        font.setWeight(QFont::Normal);
+        const int width = QFontMetrics(font).horizontalAdvance(date);
+        QVERIFY(width > 170);
+        QVERIFY(InkPixels(img, QRect(boxRight - 120 - width, 36, 12, 14), base) > 0);  // its first letter
+        QCOMPARE(InkPixels(img, QRect(20, 8, boxRight - 120 - width - 22, 100), base), 0);
+        QCOMPARE(InkPixels(img, QRect(boxRight - 120, 8, 110, 100), base), 0);
     }
 
     void narrowBoxPaintsNoText() {
