@@ -1,8 +1,8 @@
 #include "app/AboutDlg.h"
 
-#include "app/ProductInfo.h"
-#include "app/ResourceImages.h"
-#include "app/UiPrompts.h"
+#include "resources/ProductInfo.h"
+#include "resources/ResourceImages.h"
+#include "dialogs/UiPrompts.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,10 +1,11 @@
 #include "app/Application.h"
-#include "app/NonUtf8Names.h"
+#include "app/NonUtf8Report.h"
+#include "dialogs/NonUtf8Names.h"
 
 #include "app/MainFrame.h"
-#include "app/ProductInfo.h"
+#include "resources/ProductInfo.h"
 #include "app/StartupClock.h"
-#include "app/UiPrompts.h"
+#include "dialogs/UiPrompts.h"
 #include "app/WindowLayout.h"
 #include "host/DesktopFolder.h"
 #include "host/LogFile.h"
@@ -74,19 +75,3 @@ void CTallowFenwickProjApp::FlushLog() {
     // Every line already went straight to the file; nothing is buffered here.
 }
 
-QString CTallowFenwickProjApp::GetTempWorkFolder() const {
-    return QString::fromStdU16String(tallow::GetTempWorkFolder(m_strTempFolder.toStdU16String()));
-}
-
-void CTallowFenwickProjApp::DeleteFolderContents(const QString& folder) const {
-    if (folder.isEmpty()) return;  // an unusable work folder: never empty "" (the current folder)
-    tallow::DeleteFolderContents(folder.toStdU16String());
-}
-
-void CTallowFenwickProjApp::RemoveTempWorkFolder() const {
-    tallow::RemoveTempWorkFolder(m_strTempFolder.toStdU16String());
-}
-
-QString CTallowFenwickProjApp::CreateBlankPreviewPage() const {
-    return QString::fromStdU16String(tallow::CreateBlankPreviewPage(m_strTempFolder.toStdU16String()));
-}

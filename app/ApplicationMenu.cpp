@@ -53,8 +53,7 @@ void OpenRecentFile(CMainFrame& frame, const QString& path) {
     if (frame.RefuseIfBusy()) return;
     if (!QFileInfo::exists(path)) {
         recent::Remove(path);
-        frame.m_strOutputLine = QStringLiteral("Recent file no longer exists and was removed from the list: ") + path;
-        frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
+        frame.Session().AddOutputLine(QStringLiteral("Recent file no longer exists and was removed from the list: ") + path);
         return;
     }
     frame.OpenMailboxesFromCommandLine({path});

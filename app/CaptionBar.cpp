@@ -1,6 +1,6 @@
 #include "app/CaptionBar.h"
 
-#include "app/ResourceImages.h"
+#include "resources/ResourceImages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

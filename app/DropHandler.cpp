@@ -82,8 +82,7 @@ void CDropHandler::Drop(const QList<QUrl>& urls) {
 }
 
 void CDropHandler::AddOutputLine(const QString& line) {
-    m_frame.m_strOutputLine = line;
-    m_frame.SendMessage(tallow::msg::WM_ADD_OUTPUT_LINE);
+    m_frame.Session().AddOutputLine(line);
 }
 
 void CDropHandler::OpenFiles(const QStringList& files, const QStringList& refusals) {
@@ -108,13 +107,13 @@ void CDropHandler::SearchFoldersThenOpen(const QStringList& folders, const QStri
         search->folders.push_back(QFile::encodeName(folder).toStdString());
         AddOutputLine(QStringLiteral("Searching dropped folder: ") + folder);
     }
-    CTallowFenwickProjApp& app = TheApp();
-    app.m_bProcessRunning = 1;  // Stop ends the search like any other operation
-    m_frame.UpdateStopButton();
-    m_frame.StartWorker(
-        [search, &app, frame = &m_frame] {
+    // Stop ends the search like any other operation.
+    MailboxSession& session = m_frame.Session();
+    session.StartWorker(
+        session.Begin(),
+        [search, &session] {
             auto keepGoing = [&] {
-                if (app.m_bProcessRunning.load() != 0) return true;
+                if (session.m_bProcessRunning.load() != 0) return true;
                 search->stopped = true;
                 return false;
             };
@@ -123,8 +122,8 @@ void CDropHandler::SearchFoldersThenOpen(const QStringList& folders, const QStri
                     search->found << QFile::decodeName(QByteArray::fromStdString(path));
                 });
             // A Stop the user gave after the last entry still counts.
-            frame->RunOnUiThread([&] {
-                if (app.m_bProcessRunning.load() == 0) search->stopped = true;
+            session.RunOnUiThread([&] {
+                if (session.m_bProcessRunning.load() == 0) search->stopped = true;
             });
         },
         [this, search, files, refusals] {

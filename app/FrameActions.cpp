@@ -74,11 +74,10 @@ void CFrameActions::RescanSelectedMailbox() {
     HTREEITEM item = tree ? tree->GetSelectedItem() : nullptr;
     // Both nodes of a mailbox carry its 1-based index into m_mailboxes.
     const quintptr number = item ? tree->GetItemData(item) : 0;
-    if (number == 0 || number > m_frame.m_mailboxes.size()) {
-        m_frame.m_strOutputLine = QStringLiteral("Select a mailbox in the tree to scan it again.");
-        m_frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
+    if (number == 0 || number > m_frame.Session().m_mailboxes.size()) {
+        m_frame.Session().AddOutputLine(QStringLiteral("Select a mailbox in the tree to scan it again."));
         return;
     }
-    const QString path = QString::fromStdU16String(m_frame.m_mailboxes[number - 1].strPath);
+    const QString path = QString::fromStdU16String(m_frame.Session().m_mailboxes[number - 1].strPath);
     m_frame.OpenMailboxesFromCommandLine({path});
 }

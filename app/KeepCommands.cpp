@@ -23,7 +23,7 @@
 #include "app/Application.h"
 #include "app/MainFrame.h"
 #include "app/PrintJobs.h"
-#include "app/UiPrompts.h"
+#include "dialogs/UiPrompts.h"
 #include "app/WindowMessages.h"
 #include "host/WorkFolder.h"
 #include "export/AttachmentExport.h"
@@ -58,16 +58,16 @@ struct MessageSet {
 
 const MailboxEntry* EntryOf(CMainFrame& frame, const MailboxFile* file) {
     if (!file) return nullptr;
-    for (const MailboxEntry& entry : frame.m_mailboxes)
+    for (const MailboxEntry& entry : frame.Session().m_mailboxes)
         if (entry.pFile.get() == file) return entry.pFile->IsOpen() ? &entry : nullptr;
     return nullptr;
 }
 
 MessageSet ShownMessage(CMainFrame& frame) {
     MessageSet set;
-    set.entry = EntryOf(frame, frame.m_pPreviewedMailbox);
+    set.entry = EntryOf(frame, frame.Session().m_pPreviewedMailbox);
     if (set.entry && frame.m_pHeaderViewer && !frame.m_pHeaderViewer->IsFullPane())
-        set.items.push_back(frame.m_nPreviewedMessage);
+        set.items.push_back(frame.Session().m_nPreviewedMessage);
     return set;
 }
 
@@ -78,14 +78,14 @@ MessageSet SelectedMessages(CMainFrame& frame) {
         // Search results mix mailboxes: the set is the current row's
         // mailbox and the selected rows of that mailbox.
         const int mailbox = list->Model()->ResultMailbox(list->SelectedRow());
-        if (mailbox < 0 || static_cast<size_t>(mailbox) >= frame.m_mailboxes.size()) return set;
-        set.entry = EntryOf(frame, frame.m_mailboxes[static_cast<size_t>(mailbox)].pFile.get());
+        if (mailbox < 0 || static_cast<size_t>(mailbox) >= frame.Session().m_mailboxes.size()) return set;
+        set.entry = EntryOf(frame, frame.Session().m_mailboxes[static_cast<size_t>(mailbox)].pFile.get());
         if (!set.entry) return set;
         for (int row : list->SelectedRows())
             if (list->Model()->ResultMailbox(row) == mailbox) set.items.push_back(list->GetItemData(row));
         return set;
     }
-    set.entry = EntryOf(frame, frame.m_pCurrentMailbox);
+    set.entry = EntryOf(frame, frame.Session().m_pCurrentMailbox);
     if (!set.entry || !list) return set;
     for (int row : list->SelectedRows()) set.items.push_back(list->GetItemData(row));
     return set;
@@ -93,8 +93,8 @@ MessageSet SelectedMessages(CMainFrame& frame) {
 
 MessageSet WholeMailbox(CMainFrame& frame, int mailboxNumber) {
     MessageSet set;
-    if (mailboxNumber < 1 || static_cast<size_t>(mailboxNumber) > frame.m_mailboxes.size()) return set;
-    const MailboxEntry& entry = frame.m_mailboxes[static_cast<size_t>(mailboxNumber - 1)];
+    if (mailboxNumber < 1 || static_cast<size_t>(mailboxNumber) > frame.Session().m_mailboxes.size()) return set;
+    const MailboxEntry& entry = frame.Session().m_mailboxes[static_cast<size_t>(mailboxNumber - 1)];
     if (!entry.pFile || !entry.pFile->IsOpen()) return set;
     set.entry = &entry;
     const uint64_t count = MessageCount(entry.pFile->m_offsets);
@@ -102,19 +102,14 @@ MessageSet WholeMailbox(CMainFrame& frame, int mailboxNumber) {
     return set;
 }
 
-void AddOutputLine(CMainFrame& frame, const QString& line) {
-    frame.RunOnUiThread([&] {
-        frame.m_strOutputLine = line;
-        frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
-    });
-}
+void AddOutputLine(CMainFrame& frame, const QString& line) { frame.Session().AddOutputLine(line); }
 
 // What a worker of this file may do: test Stop, move the bar, write lines.
 class Job {
 public:
     Job(CMainFrame& frame, size_t total) : m_frame(frame), m_total(total) {}
 
-    bool Running() const { return TheApp().m_bProcessRunning.load() == 1; }
+    bool Running() const { return m_frame.Session().m_bProcessRunning.load() == 1; }
     void Output(const QString& line) { AddOutputLine(m_frame, line); }
 
     // The bar moves at most every 100 ms: each move is a round trip to the UI thread.
@@ -139,16 +134,13 @@ private:
 // shown message leaves the File Viewer tab where it is.
 void StartJob(CMainFrame& frame, size_t total, const QString& firstLine, std::function<void(Job&)> body,
               bool showOutput = true) {
-    CTallowFenwickProjApp& app = TheApp();
-    app.m_bProcessRunning = 1;
-    frame.UpdateStopButton();
+    MailboxSession::BusyGuard busy = frame.Session().Begin();
     frame.ShowProgress(true);
     frame.ProgressBar()->setRange(0, static_cast<int>(std::max<size_t>(total, 1)));
     frame.ProgressBar()->setValue(0);
-    if (showOutput) frame.SendMessage(msg::WM_SELECT_OUTPUT_TAB, 0);
-    frame.m_strOutputLine = firstLine;
-    frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
-    frame.StartWorker([&frame, total, body = std::move(body)] {
+    if (showOutput) frame.Session().SelectOutputTab(0);
+    frame.Session().AddOutputLine(firstLine);
+    frame.Session().StartWorker(std::move(busy), [&frame, total, body = std::move(body)] {
         Job job(frame, total);
         try {
             body(job);
@@ -191,8 +183,8 @@ bool LooksRunnable(const QString& name, const std::string& declaredType) {
 
 // The private folder for attachments opened with the desktop: inside the
 // work folder, readable by this user only, removed with the work folder.
-QString OpenedAttachmentsFolder() {
-    const QString work = TheApp().GetTempWorkFolder();
+QString OpenedAttachmentsFolder(const MailboxSession& session) {
+    const QString work = session.GetTempWorkFolder();
     if (work.isEmpty()) return {};
     const QString folder = QDir(work).filePath(QString::fromUtf8(kOpenedAttachmentsFolderName));
     const std::string bytes = Utf8(folder);
@@ -241,7 +233,7 @@ void OpenAttachment(CMainFrame& frame, int item) {
     const MessageSet shown = ShownMessage(frame);
     const QString itemText = StripItemText(frame, item);
     if (!shown.entry || shown.items.empty() || itemText.isEmpty()) return;
-    const QString folder = OpenedAttachmentsFolder();
+    const QString folder = OpenedAttachmentsFolder(frame.Session());
     if (folder.isEmpty()) {
         frame.InfoBox(QStringLiteral("The work folder for opened attachments could not be created."));
         return;
@@ -282,7 +274,7 @@ void SaveAttachmentAs(CMainFrame& frame, int item) {
     const QString path = ui::FileDialogs().SaveFile(&frame, QStringLiteral("Save Attachment As"), suggested,
                                                     QStringLiteral("All files (*)"));
     if (path.isEmpty()) return;
-    for (const MailboxEntry& entry : frame.m_mailboxes) {
+    for (const MailboxEntry& entry : frame.Session().m_mailboxes) {
         if (QFileInfo(path).canonicalFilePath() == QFileInfo(Q(entry.strPath)).canonicalFilePath()) {
             frame.InfoBox(QStringLiteral("\"%1\" is an open mailbox; mailboxes are only ever read.").arg(path));
             return;
@@ -354,7 +346,7 @@ void SaveAttachmentsOf(CMainFrame& frame, MessageSet set) {
 
 bool IsOpenMailbox(CMainFrame& frame, const QString& path) {
     const QString target = QFileInfo(path).absoluteFilePath();
-    for (const MailboxEntry& entry : frame.m_mailboxes) {
+    for (const MailboxEntry& entry : frame.Session().m_mailboxes) {
         const QFileInfo mailbox(Q(entry.strPath));
         if (target == mailbox.absoluteFilePath() ||
             (QFileInfo::exists(path) && QFileInfo(path).canonicalFilePath() == mailbox.canonicalFilePath()))
@@ -587,9 +579,9 @@ void ShowMailboxMenu(CMainFrame& frame, int mailboxNumber, const QPoint& globalP
     menu.setObjectName(QStringLiteral("MailboxMenu"));
     QAction* save = menu.addAction(QStringLiteral("Save All Attachments..."),
                                    [&frame, mailboxNumber] { SaveAttachmentsOf(frame, WholeMailbox(frame, mailboxNumber)); });
-    const bool open = mailboxNumber >= 1 && static_cast<size_t>(mailboxNumber) <= frame.m_mailboxes.size() &&
-                      frame.m_mailboxes[static_cast<size_t>(mailboxNumber - 1)].pFile &&
-                      frame.m_mailboxes[static_cast<size_t>(mailboxNumber - 1)].pFile->IsOpen();
+    const bool open = mailboxNumber >= 1 && static_cast<size_t>(mailboxNumber) <= frame.Session().m_mailboxes.size() &&
+                      frame.Session().m_mailboxes[static_cast<size_t>(mailboxNumber - 1)].pFile &&
+                      frame.Session().m_mailboxes[static_cast<size_t>(mailboxNumber - 1)].pFile->IsOpen();
     save->setEnabled(open);  // the message list of a whole mailbox is made only when chosen
     menu.exec(globalPos);
 }

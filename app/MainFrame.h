@@ -1,29 +1,13 @@
 #pragma once
 // The one top-level window: ribbon, caption bar, the mailbox tree pane on the
 // left, the central message list, the output pane at the bottom and the
-// status bar with its progress bar. It owns the state that commands and
-// workers share and handles the commands and the window messages.
-//
-// Threads and the busy state (read this before starting a worker):
-// - Everything here belongs to the UI thread. A worker reaches the frame only
-//   through SendMessage (write the slot first, then send) or RunOnUiThread;
-//   both run on the UI thread while the worker waits. The UI thread never
-//   waits for a worker.
-// - An operation begins on the UI thread: the starter sets
-//   TheApp().m_bProcessRunning = 1 and starts its worker with StartWorker().
-//   Workers test m_bProcessRunning (and MailboxFile::m_bRun) to stop early
-//   and may clear it when they end, as before.
-// - StartWorker marks the frame busy until the worker's body has returned;
-//   then WorkerFinished() runs on the UI thread and clears the busy state.
-//   Stop only clears the flags the worker tests, disables Stop and hides the
-//   progress bar. IsBusy() is true while m_bProcessRunning is 1 OR a started
-//   worker has not ended, and every guarded command refuses while IsBusy().
-//   So no new operation can touch m_mailboxes, the tree, the lists or the
-//   work folder while a stopped worker still uses them.
-// - A worker that is started some other way must call WorkerFinished()
-//   through RunOnUiThread as its very last step.
-#include "scan/MailboxEntry.h"
-#include "app/UiPrompts.h"
+// status bar with its progress bar. The open mailboxes, the busy state and the
+// work folder are its session's (session/MailboxSession.h, which also tells
+// the threading rules); the frame connects the session's and the operations'
+// signals to its views, in one place, and handles the commands and the
+// numbered window messages.
+#include "dialogs/UiPrompts.h"
+#include "session/MailboxSession.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -46,6 +30,8 @@ class CTallowmereTopListCtrl;
 class CRibbonBar;
 class CRibbonStatusBarCls;
 class CMyCaptionBar;
+class ListOperation;
+class PreviewOperation;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -56,7 +42,7 @@ public:
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // ---- shared state (see the threading notes above) ----
+    // ---- the views ----
     CXHtmlTree* m_pMailboxTree = nullptr;
     CFileView* m_pFileView = nullptr;
     CTallowStaticViewer* m_pHeaderViewer = nullptr;
@@ -65,41 +51,23 @@ public:
     CTallowFenwickProjView* m_pView = nullptr;
     CTallowmereTopListCtrl* m_pMessageList = nullptr;
 
-    QTreeWidgetItem* m_hSelectedItem = nullptr;  // written by the 1174 handler
-    QString m_strStatusText;                     // slot of WM_SET_STATUS_TEXT
-    int m_nPreviewItem = 0;                      // written by the 1175 handler
-    QString m_strPreviewUrl;                     // slot of WM_NAVIGATE_PREVIEW
-    QString m_strOutputLine;                     // slot of WM_ADD_OUTPUT_LINE
+    // The tree node last asked to list its messages (kept even when the
+    // request was refused): ending a search lists it again.
+    QTreeWidgetItem* m_hSelectedItem = nullptr;
 
-    std::vector<tallow::MailboxEntry> m_mailboxes;  // one per mailbox, in tree order
-    int m_nMailboxCount = 0;
-    tallow::MailboxFile* m_pCurrentMailbox = nullptr;  // not owning
-    tallow::MailboxEntry m_currentEntry;
-    bool m_bCurrentIsImm = false;
-    bool m_bCurrentHasAttachmentsDir = false;
-    // The message the header viewer shows (its mailbox is not owned; it is
-    // looked up in m_mailboxes before use).
-    const tallow::MailboxFile* m_pPreviewedMailbox = nullptr;
-    uint64_t m_nPreviewedMessage = 0;
-    // The search whose hits the list shows: the preview marks its words.
-    QString m_strSearchQuery;
+    // The open mailboxes, the busy state, the work folder.
+    MailboxSession& Session() const { return *m_pSession; }
 
     // ---- messages and threads ----
     // Runs the handler of msg on the UI thread: directly when called there,
-    // otherwise through a blocking queued call while the caller waits.
+    // otherwise through a blocking queued call while the caller waits. The
+    // text messages (1205-1207) carry a const QString* in lParam.
     qintptr SendMessage(unsigned msg, quintptr wParam = 0, qintptr lParam = 0);
-    // Same rule for any other window work of a worker (tree, lists).
-    void RunOnUiThread(const std::function<void()>& fn);
-
-    // UI thread. Starts body on a detached thread; the frame stays busy until
-    // body has returned (then WorkerFinished runs on the UI thread, followed
-    // by then, when given, with the frame idle again).
-    void StartWorker(std::function<void()> body, std::function<void()> then = {});
-    // UI thread. Ends the busy state: m_bProcessRunning = 0, Stop disabled.
-    void WorkerFinished();
+    // The session's RunOnUiThread, for window work of a worker (tree, lists).
+    void RunOnUiThread(const std::function<void()>& fn) { m_pSession->RunOnUiThread(fn); }
     // True while an operation runs or a stopped worker has not ended yet.
-    bool IsBusy() const;
-    bool IsWorkerRunning() const { return m_bWorkerAlive.load(); }
+    bool IsBusy() const { return m_pSession->IsBusy(); }
+    bool IsWorkerRunning() const { return m_pSession->IsWorkerRunning(); }
     // Shows "Please stop the running process to continue the process." and
     // returns true when busy; returns false (and shows nothing) when idle.
     bool RefuseIfBusy();
@@ -113,8 +81,11 @@ public:
     QDockWidget* FileViewPane() const { return m_pFileDock; }
     QDockWidget* OutputPane() const { return m_pOutputDock; }
     QString CaptionText() const;
-    // Stop is enabled only while m_bProcessRunning is not 0.
+    // Stop is enabled only while the session's m_bProcessRunning is not 0.
     void UpdateStopButton();
+
+    // Where the preview browser was sent last (a page or a message file).
+    QString LastPreviewUrl() const { return m_lastPreviewUrl; }
 
     // The product's information box, owned by the frame.
     tallow::ui::Answer InfoBox(const QString& text);
@@ -154,13 +125,16 @@ private:
     qintptr OnProgressStep(quintptr wParam);
     qintptr OnLogAppend(quintptr wParam, qintptr lParam);
     qintptr OnSelectOutputTab(quintptr wParam);
-    qintptr OnSetStatusText();
-    qintptr OnNavigatePreview();
-    qintptr OnAddOutputLine();
+    qintptr OnSetStatusText(const QString& text);
+    qintptr OnNavigatePreview(const QString& url);
+    qintptr OnAddOutputLine(const QString& line);
+
+    // The session's and the views' signals, connected once.
+    void ConnectSignals();
 
     void CreateDockingPanes();
     void ClearForNewScan();
-    void PrepareAndStartScan();
+    void PrepareAndStartScan(MailboxSession::BusyGuard busy);
     void FreeMailboxes();
 
     CRibbonBar* m_pRibbon = nullptr;
@@ -168,7 +142,10 @@ private:
     CMyCaptionBar* m_pCaptionBar = nullptr;
     QDockWidget* m_pFileDock = nullptr;
     QDockWidget* m_pOutputDock = nullptr;
-    std::atomic<bool> m_bWorkerAlive{false};
+    MailboxSession* m_pSession = nullptr;
+    QString m_lastPreviewUrl;
+    ListOperation* m_pListOperation = nullptr;
+    PreviewOperation* m_pPreviewOperation = nullptr;
     // The progress range of the last reset, before scaling onto the bar.
     static constexpr int kProgressBarLimit = 65535;
     qint64 m_progressLow = 0;

@@ -5,7 +5,7 @@
 #include "app/Application.h"
 #include "app/CaptionBar.h"
 #include "app/MainFrame.h"
-#include "app/ProductInfo.h"
+#include "resources/ProductInfo.h"
 #include "app/RecentFiles.h"
 #include "app/RibbonBar.h"
 #include "app/ScanWorkerStart.h"
@@ -57,15 +57,10 @@ void CMainFrame::OnCommand(int id) {
 
 void CMainFrame::OnOpen() {
     if (RefuseIfBusy()) return;
-    CTallowFenwickProjApp& app = TheApp();
-    app.m_bProcessRunning = 1;
-    UpdateStopButton();
-    if (!RunSelectFilesDialog(*this)) {
-        app.m_bProcessRunning = 0;
-        UpdateStopButton();
-        return;
-    }
-    PrepareAndStartScan();
+    // Busy from the dialog on: no other command starts while it is up.
+    MailboxSession::BusyGuard busy = m_pSession->Begin();
+    if (!RunSelectFilesDialog(*this)) return;
+    PrepareAndStartScan(std::move(busy));
 }
 
 void CMainFrame::OpenMailboxesFromCommandLine(const QStringList& paths) {
@@ -81,53 +76,44 @@ void CMainFrame::OpenMailboxesFromCommandLine(const QStringList& paths) {
             refusals << QStringLiteral("The mailbox \"%1\" cannot be opened: %2.").arg(path, QString::fromStdString(reason));
     }
     if (!readable.isEmpty()) {
-        CTallowFenwickProjApp& app = TheApp();
-        app.m_bProcessRunning = 1;
-        app.m_selectedFiles = readable;
-        app.m_strTempFolder = QString::fromStdU16String(SystemTempFolder());
-        PrepareAndStartScan();  // empties the output pane: the refusals come after
+        MailboxSession& session = *m_pSession;
+        MailboxSession::BusyGuard busy = session.Begin();
+        session.m_selectedFiles = readable;
+        session.m_strTempFolder = QString::fromStdU16String(SystemTempFolder());
+        PrepareAndStartScan(std::move(busy));  // empties the output pane: the refusals come after
     }
     if (refusals.isEmpty()) return;
-    for (const QString& line : refusals) {
-        m_strOutputLine = line;
-        SendMessage(msg::WM_ADD_OUTPUT_LINE);
-    }
+    for (const QString& line : refusals) OnAddOutputLine(line);
     InfoBox(refusals.join(QLatin1Char('\n')));
 }
 
 // Open after the files are chosen: empty the work folder and the views, report
 // the selection, free the previous mailboxes and start the scan.
-void CMainFrame::PrepareAndStartScan() {
-    CTallowFenwickProjApp& app = TheApp();
-    app.DeleteFolderContents(app.GetTempWorkFolder());
+void CMainFrame::PrepareAndStartScan(MailboxSession::BusyGuard busy) {
+    MailboxSession& session = *m_pSession;
+    session.DeleteFolderContents(session.GetTempWorkFolder());
     ClearForNewScan();
-    SendMessage(msg::WM_SELECT_OUTPUT_TAB, 0);
+    OnSelectOutputTab(0);
 
-    const QStringList& files = app.m_selectedFiles;
+    const QStringList& files = session.m_selectedFiles;
     recent::Add(files);
     if (files.isEmpty())
-        m_strStatusText = QStringLiteral("No mailbox file was selected.");
+        OnSetStatusText(QStringLiteral("No mailbox file was selected."));
     else if (files.size() == 1)
-        m_strStatusText = QStringLiteral("Scanning %1").arg(files.first());
+        OnSetStatusText(QStringLiteral("Scanning %1").arg(files.first()));
     else
-        m_strStatusText =
-            QStringLiteral("Scanning %1 and %2 more files").arg(files.first()).arg(files.size() - 1);
-    SendMessage(msg::WM_SET_STATUS_TEXT);
+        OnSetStatusText(QStringLiteral("Scanning %1 and %2 more files").arg(files.first()).arg(files.size() - 1));
 
-    m_strOutputLine = QStringLiteral("Tallowmere MBOX to PST Conversion process starts.  ") +
-                      QString::fromStdU16String(FormatTimestamp(std::time(nullptr)));
-    SendMessage(msg::WM_ADD_OUTPUT_LINE);
-    for (const QString& file : files) {
-        m_strOutputLine = file + QStringLiteral(" File is selected for conversion....");
-        SendMessage(msg::WM_ADD_OUTPUT_LINE);
-    }
+    OnAddOutputLine(QStringLiteral("Tallowmere MBOX to PST Conversion process starts.  ") +
+                    QString::fromStdU16String(FormatTimestamp(std::time(nullptr))));
+    for (const QString& file : files) OnAddOutputLine(file + QStringLiteral(" File is selected for conversion...."));
 
     ShowProgress(true);
     ProgressBar()->setRange(0, 1000);
     ProgressBar()->setValue(0);
     FreeMailboxes();
     UpdateStopButton();
-    StartScanWorker(*this);
+    StartScanWorker(*this, std::move(busy));
 }
 
 void CMainFrame::ClearForNewScan() {
@@ -136,18 +122,12 @@ void CMainFrame::ClearForNewScan() {
     m_pMailboxTree->DeleteAllItems();
     m_pMessageList->DeleteAllItems();
     m_hSelectedItem = nullptr;
-    m_nMailboxCount = 0;
+    m_pSession->m_nMailboxCount = 0;
 }
 
 void CMainFrame::FreeMailboxes() {
     if (m_pMessageList) m_pMessageList->Model()->ForgetKeptRows();  // their mailboxes go now
-    for (MailboxEntry& entry : m_mailboxes) {
-        m_pCurrentMailbox = entry.pFile.get();
-        entry.pFile.reset();
-        m_pCurrentMailbox = nullptr;
-    }
-    m_mailboxes.clear();
-    m_currentEntry = MailboxEntry{};
+    m_pSession->FreeMailboxes();
 }
 
 void CMainFrame::ShowExportMenu() {
@@ -163,13 +143,11 @@ void CMainFrame::ShowExportMenu() {
 }
 
 void CMainFrame::OnStop() {
-    CTallowFenwickProjApp& app = TheApp();
-    if (app.m_bProcessRunning.load() != 1) return;
+    if (m_pSession->m_bProcessRunning.load() != 1) return;
     if (!ui::AskYesNo(this, QStringLiteral("Are you sure to stop the running process?"))) return;
-    // The worker sees these flags at its next test. The frame stays busy
-    // until the worker has really ended (see StartWorker).
-    app.m_bProcessRunning = 0;
-    if (m_pCurrentMailbox) m_pCurrentMailbox->m_bRun = 0;
+    // The worker sees the flags at its next test. The session stays busy
+    // until the worker has really ended.
+    m_pSession->RequestStop();
     ShowProgress(false);
     UpdateStopButton();
 }
@@ -221,10 +199,8 @@ void CMainFrame::CloseSequence() {
     layout::Save(*this);
     ui::WebPages().OpenUrl(product::kProductPageUrl);
     FreeMailboxes();
-    CTallowFenwickProjApp& app = TheApp();
-    app.RemoveTempWorkFolder();
-    m_strOutputLine = QStringLiteral("Application has been closed.");
-    SendMessage(msg::WM_ADD_OUTPUT_LINE);
-    InfoBox(QStringLiteral("Log file path is : ") + app.m_strLogPath);
+    m_pSession->RemoveTempWorkFolder();
+    OnAddOutputLine(QStringLiteral("Application has been closed."));
+    InfoBox(QStringLiteral("Log file path is : ") + TheApp().m_strLogPath);
     if (m_terminate) m_terminate(255);
 }

@@ -2,13 +2,13 @@
 #include "app/Application.h"
 #include "app/CaptionBar.h"
 #include "app/MainFrame.h"
-#include "app/ProductInfo.h"
+#include "resources/ProductInfo.h"
 #include "app/WindowMessages.h"
 #include "views/HeaderViewer.h"
-#include "views/ListWorker.h"
+#include "session/ListOperation.h"
 #include "views/MessageList.h"
 #include "views/OutputWnd.h"
-#include "views/PreviewWorker.h"
+#include "session/PreviewOperation.h"
 #include "views/XHtmlTree.h"
 
 #include <QProgressBar>
@@ -18,6 +18,7 @@
 using namespace tallow::msg;
 
 qintptr CMainFrame::DispatchMessage(unsigned msg, quintptr wParam, qintptr lParam) {
+    const auto text = [lParam] { return lParam ? *reinterpret_cast<const QString*>(lParam) : QString(); };
     switch (msg) {
     case WM_SHOW_MAILBOX_ITEMS: return OnShowMailboxItems(wParam, lParam);
     case WM_SHOW_MESSAGE_PREVIEW: return OnShowMessagePreview(wParam);
@@ -25,9 +26,9 @@ qintptr CMainFrame::DispatchMessage(unsigned msg, quintptr wParam, qintptr lPara
     case WM_PROGRESS_STEP: return OnProgressStep(wParam);
     case WM_LOG_APPEND: return OnLogAppend(wParam, lParam);
     case WM_SELECT_OUTPUT_TAB: return OnSelectOutputTab(wParam);
-    case WM_SET_STATUS_TEXT: return OnSetStatusText();
-    case WM_NAVIGATE_PREVIEW: return OnNavigatePreview();
-    case WM_ADD_OUTPUT_LINE: return OnAddOutputLine();
+    case WM_SET_STATUS_TEXT: return OnSetStatusText(text());
+    case WM_NAVIGATE_PREVIEW: return OnNavigatePreview(text());
+    case WM_ADD_OUTPUT_LINE: return OnAddOutputLine(text());
     default: return 0;
     }
 }
@@ -43,15 +44,18 @@ qintptr CMainFrame::OnShowMailboxItems(quintptr, qintptr lParam) {
         InfoBox(tallow::product::kBusyMessage);
         return 0;
     }
-    CTallowFenwickProjApp& app = TheApp();
-    app.m_bProcessRunning = 1;
-    app.DeleteFolderContents(app.GetTempWorkFolder());
-    m_pPreviewedMailbox = nullptr;
+    MailboxSession& session = *m_pSession;
+    MailboxSession::BusyGuard busy = session.Begin();
+    session.DeleteFolderContents(session.GetTempWorkFolder());
+    session.m_pPreviewedMailbox = nullptr;
     m_pHeaderViewer->Reset();
-    m_strPreviewUrl = app.CreateBlankPreviewPage();
-    SendMessage(WM_NAVIGATE_PREVIEW);
-    SendMessage(WM_SELECT_OUTPUT_TAB, 0);
-    StartListWorker(*this);
+    OnNavigatePreview(session.CreateBlankPreviewPage());
+    OnSelectOutputTab(0);
+    // Only a mailbox's count node lists; a root node holds the full path.
+    QTreeWidgetItem* parent = item && m_pMailboxTree ? m_pMailboxTree->GetParentItem(item) : nullptr;
+    const quintptr number = parent ? m_pMailboxTree->GetItemData(item) : 0;
+    if (number == 0 || number > session.m_mailboxes.size()) return 1;  // the guard ends the operation
+    m_pListOperation->Start(std::move(busy), number, m_pMailboxTree->GetItemText(parent));
     return 1;
 }
 
@@ -60,13 +64,17 @@ qintptr CMainFrame::OnShowMessagePreview(quintptr wParam) {
         InfoBox(tallow::product::kBusyMessage);
         return 0;
     }
-    TheApp().m_bProcessRunning = 1;
-    m_nPreviewItem = static_cast<int>(wParam);
-    m_pPreviewedMailbox = m_pCurrentMailbox;
-    if (m_pMessageList && m_nPreviewItem >= 0 && m_nPreviewItem < m_pMessageList->GetItemCount())
-        m_nPreviewedMessage = m_pMessageList->GetItemData(m_nPreviewItem);
+    MailboxSession& session = *m_pSession;
+    MailboxSession::BusyGuard busy = session.Begin();
+    const int row = static_cast<int>(wParam);
+    const bool validRow = m_pMessageList && row >= 0 && row < m_pMessageList->GetItemCount();
+    const uint64_t message = validRow ? m_pMessageList->GetItemData(row) : 0;  // the message, not the row
+    session.m_pPreviewedMailbox = session.m_pCurrentMailbox;
+    if (validRow) session.m_nPreviewedMessage = message;
     m_pHeaderViewer->Reset();
-    StartPreviewWorker(*this);
+    // The preview of a search's hit marks the words of the search.
+    const QString query = m_pMessageList && m_pMessageList->Model()->ShowsResults() ? session.m_strSearchQuery : QString();
+    m_pPreviewOperation->Start(std::move(busy), validRow, message, query);
     return 1;
 }
 
@@ -114,21 +122,19 @@ qintptr CMainFrame::OnSelectOutputTab(quintptr wParam) {
     return 1;
 }
 
-qintptr CMainFrame::OnSetStatusText() {
-    const QString text = m_strStatusText;
+qintptr CMainFrame::OnSetStatusText(const QString& text) {
     m_pCaptionBar->SetText(text);
     return 1;
 }
 
-qintptr CMainFrame::OnNavigatePreview() {
-    const QString url = m_strPreviewUrl;
+qintptr CMainFrame::OnNavigatePreview(const QString& url) {
+    m_lastPreviewUrl = url;
     m_pHeaderViewer->Navigate(url);
     m_pHeaderViewer->update();
     return 1;
 }
 
-qintptr CMainFrame::OnAddOutputLine() {
-    const QString line = m_strOutputLine;
+qintptr CMainFrame::OnAddOutputLine(const QString& line) {
     m_pOutputWnd->AppendLine(line);
     TheApp().WriteLogLine(line);
     return 1;

@@ -63,8 +63,7 @@ std::string HeaderBlock(const PreviewResult& preview) {
 
 // The print document of a message, written into a folder of the work
 // folder; its path, or empty with the reason.
-QString PreparePrintDocument(const MailboxEntry& entry, uint64_t item, QString& error) {
-    const QString work = TheApp().GetTempWorkFolder();
+QString PreparePrintDocument(const QString& work, const MailboxEntry& entry, uint64_t item, QString& error) {
     const QString root = QDir(work).filePath(QStringLiteral("Print"));
     if (work.isEmpty() || (::mkdir(root.toStdString().c_str(), 0700) != 0 && errno != EEXIST)) {
         error = QStringLiteral("the work folder could not be used");
@@ -162,7 +161,7 @@ void LoadAndPrint(CMainFrame& frame, const QString& document, const std::shared_
 
 bool PrintMessageToPdf(CMainFrame& frame, const MailboxEntry& entry, uint64_t item, const QString& pdfPath,
                        bool keepExisting, QString& error) {
-    const QString document = PreparePrintDocument(entry, item, error);
+    const QString document = PreparePrintDocument(frame.Session().GetTempWorkFolder(), entry, item, error);
     if (document.isEmpty()) return false;
 
     // The final name is reserved first when existing files must stay.
@@ -219,12 +218,11 @@ void PrintMessageWithDialog(CMainFrame& frame, const MailboxEntry& entry, uint64
     dialog.setWindowTitle(QStringLiteral("Print Message"));
     if (dialog.exec() != QDialog::Accepted) return;
 
-    CTallowFenwickProjApp& app = TheApp();
-    app.m_bProcessRunning = 1;
-    frame.UpdateStopButton();
-    frame.StartWorker([&frame, &entry, item, printer] {
+    MailboxSession::BusyGuard busy = frame.Session().Begin();
+    const QString work = frame.Session().GetTempWorkFolder();
+    frame.Session().StartWorker(std::move(busy), [&frame, &entry, item, printer, work] {
         QString error;
-        const QString document = PreparePrintDocument(entry, item, error);
+        const QString document = PreparePrintDocument(work, entry, item, error);
         auto completion = std::make_shared<Completion>();
         if (!document.isEmpty()) {
             frame.RunOnUiThread([&] {
@@ -237,11 +235,8 @@ void PrintMessageWithDialog(CMainFrame& frame, const MailboxEntry& entry, uint64
             });
         }
         const bool ok = !document.isEmpty() && completion->Wait(error);
-        frame.RunOnUiThread([&] {
-            frame.m_strOutputLine = ok ? QStringLiteral("Message %1 was printed.").arg(item)
-                                       : QStringLiteral("Message %1 was not printed: %2").arg(item).arg(error);
-            frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
-        });
+        frame.Session().AddOutputLine(ok ? QStringLiteral("Message %1 was printed.").arg(item)
+                                         : QStringLiteral("Message %1 was not printed: %2").arg(item).arg(error));
     });
 }
 

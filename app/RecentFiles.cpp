@@ -1,6 +1,6 @@
 #include "app/RecentFiles.h"
 
-#include "app/Profile.h"
+#include "resources/Profile.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "app/RibbonBar.h"
 
-#include "app/ResourceImages.h"
+#include "resources/ResourceImages.h"
 #include "app/WindowMessages.h"
 
 #include <QFrame>

@@ -26,8 +26,7 @@ QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 void AddOutputLine(CMainFrame& frame, const QString& line) {
     frame.RunOnUiThread([&] {
-        frame.m_strOutputLine = line;
-        frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
+        frame.Session().AddOutputLine(line);
     });
 }
 
@@ -46,14 +45,14 @@ public:
     SearchProgress(CMainFrame& frame, std::atomic<uint8_t>& run) : m_frame(frame), m_run(run) {}
     void ProgressReset(uint64_t, uint64_t high) override {
         Follow();
-        m_frame.SendMessage(msg::WM_PROGRESS_RESET, 0, static_cast<qintptr>(high));
+        m_frame.Session().ResetProgress(0, static_cast<qint64>(high));
     }
     void ProgressStep(uint64_t position) override {
         Follow();
-        m_frame.SendMessage(msg::WM_PROGRESS_STEP, static_cast<quintptr>(position), 0);
+        m_frame.Session().StepProgress(static_cast<qint64>(position));
     }
     void Follow() {
-        if (TheApp().m_bProcessRunning.load() == 0) m_run = 0;
+        if (m_frame.Session().m_bProcessRunning.load() == 0) m_run = 0;
     }
 
 private:
@@ -76,13 +75,13 @@ void SearchOpenMailboxes(CMainFrame& frame, const QString& query) {
         frame.InfoBox(QStringLiteral("The search cannot be read: %1").arg(QString::fromStdString(error)));
         return;
     }
-    if (frame.m_mailboxes.empty()) {
+    if (frame.Session().m_mailboxes.empty()) {
         frame.InfoBox(QStringLiteral("Open a mailbox to search it."));
         return;
     }
     std::vector<Source> sources;
-    for (size_t i = 0; i < frame.m_mailboxes.size(); ++i) {
-        const MailboxEntry& entry = frame.m_mailboxes[i];
+    for (size_t i = 0; i < frame.Session().m_mailboxes.size(); ++i) {
+        const MailboxEntry& entry = frame.Session().m_mailboxes[i];
         Source s;
         s.entry = i;
         s.path = entry.strPath;
@@ -92,15 +91,12 @@ void SearchOpenMailboxes(CMainFrame& frame, const QString& query) {
         sources.push_back(std::move(s));
     }
 
-    CTallowFenwickProjApp& app = TheApp();
-    app.m_bProcessRunning = 1;
-    frame.UpdateStopButton();
+    MailboxSession::BusyGuard busy = frame.Session().Begin();
     frame.ShowProgress(true);
-    frame.SendMessage(msg::WM_SELECT_OUTPUT_TAB, 0);
-    frame.m_strOutputLine = QStringLiteral("Searching %1 mailboxes for: %2").arg(sources.size()).arg(query);
-    frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
+    frame.Session().SelectOutputTab(0);
+    frame.Session().AddOutputLine(QStringLiteral("Searching %1 mailboxes for: %2").arg(sources.size()).arg(query));
 
-    frame.StartWorker([&frame, sources = std::move(sources), parsed, query] {
+    frame.Session().StartWorker(std::move(busy), [&frame, sources = std::move(sources), parsed, query] {
         std::atomic<uint8_t> run{1};
         SearchProgress progress(frame, run);
         // Stop reaches the index also while it waits for another process's update.
@@ -149,7 +145,7 @@ void SearchOpenMailboxes(CMainFrame& frame, const QString& query) {
             CTallowmereTopListCtrl* list = frame.m_pMessageList;
             // Names and rows for the list; To and the paper clip come from
             // the kept rows of a mailbox listed before.
-            std::vector<QString> names(frame.m_mailboxes.size());
+            std::vector<QString> names(frame.Session().m_mailboxes.size());
             for (const Source& s : sources)
                 if (s.entry < names.size()) names[s.entry] = s.name;
             std::vector<MessageListRow> rows;
@@ -157,34 +153,31 @@ void SearchOpenMailboxes(CMainFrame& frame, const QString& query) {
             rows.reserve(found.size());
             for (Found& f : found) {
                 const size_t entry = sources[f.source].entry;
-                if (entry >= frame.m_mailboxes.size()) continue;
+                if (entry >= frame.Session().m_mailboxes.size()) continue;
                 MessageListRow row;
                 row.item = f.hit.item;
                 row.from = std::move(f.hit.from);
                 row.subject = std::move(f.hit.subject);
                 row.date = std::move(f.hit.date);
-                list->Model()->KeptRow(frame.m_mailboxes[entry].pFile.get(), row.item, row.to, row.hasAttachments);
+                list->Model()->KeptRow(frame.Session().m_mailboxes[entry].pFile.get(), row.item, row.to, row.hasAttachments);
                 rows.push_back(std::move(row));
                 mailboxOf.push_back(static_cast<uint32_t>(entry));
             }
-            frame.m_strSearchQuery = query;
+            frame.Session().m_strSearchQuery = query;
             frame.m_pHeaderViewer->Reset();
             list->ShowResults(names, rows, mailboxOf);
-            frame.m_strOutputLine = QStringLiteral("%1 messages found%2")
+            frame.Session().AddOutputLine(QStringLiteral("%1 messages found%2")
                                         .arg(rows.size())
-                                        .arg(partial || !run ? QStringLiteral(" (partial search)") : QString());
-            frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
-            frame.m_strStatusText = QStringLiteral("Search: %1 [%2]").arg(query).arg(rows.size());
-            frame.SendMessage(msg::WM_SET_STATUS_TEXT);
+                                        .arg(partial || !run ? QStringLiteral(" (partial search)") : QString()));
+            frame.Session().SetStatusText(QStringLiteral("Search: %1 [%2]").arg(query).arg(rows.size()));
         });
-        TheApp().m_bProcessRunning = 0;
     });
 }
 
 void EndSearch(CMainFrame& frame) {
     CTallowmereTopListCtrl* list = frame.m_pMessageList;
     if (!list || !list->Model()->ShowsResults()) return;
-    frame.m_strSearchQuery.clear();
+    frame.Session().m_strSearchQuery.clear();
     list->DeleteAllItems();
     if (frame.m_hSelectedItem && !frame.IsBusy())
         frame.SendMessage(msg::WM_SHOW_MAILBOX_ITEMS, 0, reinterpret_cast<qintptr>(frame.m_hSelectedItem));
@@ -194,12 +187,9 @@ void MakeResultMailboxCurrent(CMainFrame& frame, int row) {
     CTallowmereTopListCtrl* list = frame.m_pMessageList;
     if (!list || frame.IsBusy()) return;
     const int mailbox = list->Model()->ResultMailbox(row);
-    if (mailbox < 0 || static_cast<size_t>(mailbox) >= frame.m_mailboxes.size()) return;
-    MailboxEntry& entry = frame.m_mailboxes[static_cast<size_t>(mailbox)];
-    frame.m_pCurrentMailbox = entry.pFile.get();
-    frame.m_bCurrentIsImm = entry.bIsImm;
-    frame.m_bCurrentHasAttachmentsDir = entry.bHasAttachmentsDir;
-    TheApp().m_strCurrentFile = Q(entry.strPath);
+    if (mailbox < 0 || static_cast<size_t>(mailbox) >= frame.Session().m_mailboxes.size()) return;
+    MailboxEntry& entry = frame.Session().m_mailboxes[static_cast<size_t>(mailbox)];
+    frame.Session().MakeCurrent(static_cast<size_t>(mailbox) + 1);
 }
 
 }  // namespace tallow::find

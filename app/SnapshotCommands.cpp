@@ -4,12 +4,12 @@
 #include <QFileInfo>
 
 #include <ctime>
+#include <optional>
 
-#include "app/Application.h"
 #include "app/MainFrame.h"
-#include "app/NonUtf8Names.h"
-#include "app/UiPrompts.h"
-#include "app/WindowMessages.h"
+#include "app/NonUtf8Report.h"
+#include "dialogs/NonUtf8Names.h"
+#include "dialogs/UiPrompts.h"
 #include "host/Timestamp.h"
 #include "scan/PathText.h"
 #include "snapshot/SnapshotFile.h"
@@ -19,18 +19,13 @@
 
 namespace {
 
-using namespace tallow::msg;
-
 const QString kFilter = QStringLiteral(".TallowMBOX2PST Files (*MBOX2PSTKVR)");
 
 QString Q(const std::u16string& s) {
     return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
 }
 
-void AddOutputLine(CMainFrame& frame, const QString& line) {
-    frame.m_strOutputLine = line;
-    frame.SendMessage(WM_ADD_OUTPUT_LINE, 0, 0);
-}
+void AddOutputLine(CMainFrame& frame, const QString& line) { frame.Session().AddOutputLine(line); }
 
 // The save dialog adds the default extension to a name typed without one.
 QString WithDefaultExtension(const QString& path) {
@@ -46,30 +41,25 @@ struct WaitCursor {
 }  // namespace
 
 void OnSnapshotSave(CMainFrame& frame) {
-    CTallowFenwickProjApp& app = TheApp();
+    MailboxSession& session = frame.Session();
     if (frame.RefuseIfBusy()) return;
     if (!frame.m_pMailboxTree || frame.m_pMailboxTree->GetCount() == 0) {
         frame.InfoBox(QStringLiteral("Please select file to recover data."));
-        app.m_bProcessRunning = 0;
         return;
     }
 
     const QString chosen = tallow::ui::FileDialogs().SaveFile(&frame, QStringLiteral("Save As"), QString(), kFilter);
-    if (chosen.isEmpty()) {
-        app.m_bProcessRunning = 0;
-        return;
-    }
+    if (chosen.isEmpty()) return;
     const QString path = WithDefaultExtension(chosen);
     // The wait cursor covers the writing, not the dialog the user works in.
     WaitCursor wait;
 
-    app.m_bProcessRunning = 1;
-    frame.SendMessage(WM_SELECT_OUTPUT_TAB, 0, 0);
+    const MailboxSession::BusyGuard busy = session.Begin();
+    session.SelectOutputTab(0);
     AddOutputLine(frame, QStringLiteral(" file is saving for Snapshot.    ") + Q(tallow::FormatTimestamp(std::time(nullptr))));
 
     const tallow::snapshot::SnapshotSaveResult result =
-        tallow::snapshot::SaveSnapshot(path.toStdU16String(), frame.m_mailboxes);
-    app.m_bProcessRunning = 0;
+        tallow::snapshot::SaveSnapshot(path.toStdU16String(), session.m_mailboxes);
     // A snapshot that was not written must not look saved.
     if (!result.bSaved) {
         AddOutputLine(frame, Q(result.strError));
@@ -78,7 +68,7 @@ void OnSnapshotSave(CMainFrame& frame) {
 }
 
 void OnSnapshotLoad(CMainFrame& frame) {
-    CTallowFenwickProjApp& app = TheApp();
+    MailboxSession& session = frame.Session();
     if (frame.RefuseIfBusy()) return;
     const QString path = tallow::ui::FileDialogs().OpenFile(&frame, QStringLiteral("Open"), QString(), kFilter);
     if (path.isEmpty()) return;
@@ -88,57 +78,56 @@ void OnSnapshotLoad(CMainFrame& frame) {
         return;
     }
 
-    app.m_bProcessRunning = 1;
-    frame.m_nMailboxCount = 0;
+    std::optional<MailboxSession::BusyGuard> busy(session.Begin());
+    session.m_nMailboxCount = 0;
     if (frame.m_pMailboxTree) frame.m_pMailboxTree->DeleteAllItems();
     if (frame.m_pMessageList) frame.m_pMessageList->DeleteAllItems();
     if (frame.m_pHeaderViewer) frame.m_pHeaderViewer->Reset();
-    frame.m_strPreviewUrl = app.CreateBlankPreviewPage();
-    frame.SendMessage(WM_NAVIGATE_PREVIEW, 0, 0);
-    frame.SendMessage(WM_SELECT_OUTPUT_TAB, 0, 0);
+    session.NavigatePreview(session.CreateBlankPreviewPage());
+    session.SelectOutputTab(0);
 
-    frame.m_pCurrentMailbox = nullptr;
+    session.m_pCurrentMailbox = nullptr;
     if (frame.m_pMessageList) frame.m_pMessageList->Model()->ForgetKeptRows();
-    frame.m_mailboxes.clear();
+    session.m_mailboxes.clear();
 
     tallow::snapshot::SnapshotLoadResult loaded = tallow::snapshot::LoadSnapshot(path.toStdU16String());
     if (loaded.status == tallow::snapshot::SnapshotLoadStatus::NotOpened) {
-        app.m_bProcessRunning = 0;
+        busy.reset();
         frame.InfoBox(Q(loaded.strError));
         return;
     }
 
     AddOutputLine(frame, QStringLiteral("Loading Snapshot. "));
     CXHtmlTree* tree = frame.m_pMailboxTree;
-    frame.m_mailboxes.reserve(loaded.entries.size());
+    session.m_mailboxes.reserve(loaded.entries.size());
     for (tallow::MailboxEntry& entry : loaded.entries) {
-        ++frame.m_nMailboxCount;
+        ++session.m_nMailboxCount;
         const QString mailboxPath = Q(entry.strPath);
-        app.m_strCurrentFile = mailboxPath;
+        session.m_strCurrentFile = mailboxPath;
         if (tree) {
             HTREEITEM fileNode = tree->InsertItem(mailboxPath, 0, 0, nullptr, TVI_LAST);
-            tree->SetItemData(fileNode, static_cast<quintptr>(frame.m_nMailboxCount));
+            tree->SetItemData(fileNode, static_cast<quintptr>(session.m_nMailboxCount));
             tree->SetCheck(fileNode, true);
             if (entry.pFile && entry.pFile->IsOpen()) {
                 const QString countText =
                     Q(tallow::CountNodeText(entry.strPath, tallow::MessageCount(entry.pFile->m_offsets)));
                 HTREEITEM countNode = tree->InsertItem(countText, 0, 0, fileNode, TVI_FIRST);
-                tree->SetItemData(countNode, static_cast<quintptr>(frame.m_nMailboxCount));
+                tree->SetItemData(countNode, static_cast<quintptr>(session.m_nMailboxCount));
                 tree->SetCheck(countNode, true);
                 tree->Expand(fileNode);
             }
         }
-        frame.m_bCurrentIsImm = entry.bIsImm;
-        frame.m_bCurrentHasAttachmentsDir = entry.bHasAttachmentsDir;
-        frame.m_currentEntry.strPath = entry.strPath;
-        frame.m_currentEntry.bIsImm = entry.bIsImm;
-        frame.m_currentEntry.bHasAttachmentsDir = entry.bHasAttachmentsDir;
-        frame.m_mailboxes.push_back(std::move(entry));
-        frame.m_pCurrentMailbox = frame.m_mailboxes.back().pFile.get();
+        session.m_bCurrentIsImm = entry.bIsImm;
+        session.m_bCurrentHasAttachmentsDir = entry.bHasAttachmentsDir;
+        session.m_currentEntry.strPath = entry.strPath;
+        session.m_currentEntry.bIsImm = entry.bIsImm;
+        session.m_currentEntry.bHasAttachmentsDir = entry.bHasAttachmentsDir;
+        session.m_mailboxes.push_back(std::move(entry));
+        session.m_pCurrentMailbox = session.m_mailboxes.back().pFile.get();
     }
 
     frame.ShowProgress(false);
-    app.m_bProcessRunning = 0;
+    busy.reset();
     if (loaded.status == tallow::snapshot::SnapshotLoadStatus::Damaged) {
         // The mailboxes before the damage are kept; the rest of the file is not trusted.
         AddOutputLine(frame, Q(loaded.strError));

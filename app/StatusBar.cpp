@@ -1,6 +1,6 @@
 #include "app/StatusBar.h"
 
-#include "app/ProductInfo.h"
+#include "resources/ProductInfo.h"
 #include "app/WindowMessages.h"
 
 #include <QFrame>

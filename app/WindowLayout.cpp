@@ -1,7 +1,7 @@
 #include "app/WindowLayout.h"
 
 #include "app/MainFrame.h"
-#include "app/Profile.h"
+#include "resources/Profile.h"
 #include "views/MessageList.h"
 
 #include <QHeaderView>

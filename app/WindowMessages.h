@@ -13,9 +13,9 @@ constexpr unsigned WM_PROGRESS_RESET = kWmUser + 155;        // 1179: wParam min
 constexpr unsigned WM_PROGRESS_STEP = kWmUser + 156;         // 1180: wParam position (> 0 only)
 constexpr unsigned WM_LOG_APPEND = kWmUser + 157;            // 1181: wParam address of bytes, lParam count
 constexpr unsigned WM_SELECT_OUTPUT_TAB = kWmUser + 179;     // 1203: wParam 0 "Log Viewer", 1 "File Viewer"
-constexpr unsigned WM_SET_STATUS_TEXT = kWmUser + 181;       // 1205: shows m_strStatusText
-constexpr unsigned WM_NAVIGATE_PREVIEW = kWmUser + 182;      // 1206: browser goes to m_strPreviewUrl
-constexpr unsigned WM_ADD_OUTPUT_LINE = kWmUser + 183;       // 1207: appends m_strOutputLine
+constexpr unsigned WM_SET_STATUS_TEXT = kWmUser + 181;       // 1205: lParam const QString*, the caption bar's text
+constexpr unsigned WM_NAVIGATE_PREVIEW = kWmUser + 182;      // 1206: lParam const QString*, where the browser goes
+constexpr unsigned WM_ADD_OUTPUT_LINE = kWmUser + 183;       // 1207: lParam const QString*, the line to append
 
 // Hit-test flag of a click on a tree item's label (wParam of 1174).
 constexpr unsigned TVHT_ONITEMLABEL = 4;

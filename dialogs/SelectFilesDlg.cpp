@@ -1,8 +1,7 @@
 #include "dialogs/SelectFilesDlg.h"
 
-#include "app/Application.h"
-#include "app/NonUtf8Names.h"
-#include "app/UiPrompts.h"
+#include "dialogs/NonUtf8Names.h"
+#include "dialogs/UiPrompts.h"
 #include "host/PathNames.h"
 #include "host/WorkFolder.h"
 #include "dialogs/FolderSearch.h"
@@ -449,6 +448,11 @@ void CSelectFilesDlg::OnRemove() {
     ShowTotalOrHint(true);
 }
 
+void CSelectFilesDlg::SetSelectionTarget(QStringList& files, QString& tempFolder) {
+    m_pSelectedFiles = &files;
+    m_pTempFolder = &tempFolder;
+}
+
 void CSelectFilesDlg::OnRemoveAll() {
     if (m_pFileList->topLevelItemCount() == 0) {
         ShowInfo(QStringLiteral("No file is present in the list to remove"));
@@ -456,7 +460,7 @@ void CSelectFilesDlg::OnRemoveAll() {
     }
     m_pFileList->clear();
     m_listed.clear();
-    TheApp().m_selectedFiles.clear();
+    m_pSelectedFiles->clear();
     SetStatus(kIdleHint);
 }
 
@@ -483,12 +487,12 @@ void CSelectFilesDlg::OnOK() {
             "Please select valid temporary folder path to create temporary files during conversion process."));
         return;
     }
-    TheApp().m_strTempFolder = folder;
+    *m_pTempFolder = folder;
     if (m_pFileList->topLevelItemCount() == 0) {
         ShowInfo(QStringLiteral("Please select files to continue the process."));
         return;
     }
-    TheApp().m_selectedFiles << ListedPaths();
+    *m_pSelectedFiles << ListedPaths();
     accept();
 }
 

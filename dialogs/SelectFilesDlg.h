@@ -37,6 +37,14 @@ public:
     // themselves).
     void ResetForShowing();
 
+    // Where OK writes its answer: the chosen paths are appended to files
+    // (which Remove All empties) and the temporary folder is stored. Until
+    // set, the dialog's own SelectedFiles() and TempFolder() hold them.
+    void SetSelectionTarget(QStringList& files, QString& tempFolder);
+    void ResetSelectionTarget() { SetSelectionTarget(m_ownSelectedFiles, m_ownTempFolder); }
+    const QStringList& SelectedFiles() const { return *m_pSelectedFiles; }
+    const QString& TempFolder() const { return *m_pTempFolder; }
+
     // Button handlers.
     void OnAddFiles();
     void OnSearchFile();
@@ -82,6 +90,11 @@ protected:
 
 private:
     enum class Pending { None, Ok, Cancel };
+
+    QStringList m_ownSelectedFiles;
+    QString m_ownTempFolder;
+    QStringList* m_pSelectedFiles = &m_ownSelectedFiles;
+    QString* m_pTempFolder = &m_ownTempFolder;
 
     void BuildControls();
     void SetStatus(const QString& text);

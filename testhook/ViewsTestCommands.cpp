@@ -79,7 +79,7 @@ QString Header(CMainFrame& frame, const Request&) {
     out[QStringLiteral("date")] = viewer->Date();
     out[QStringLiteral("attachments")] = QJsonArray::fromStringList(viewer->AttachmentNames());
     out[QStringLiteral("fullPane")] = viewer->IsFullPane();
-    out[QStringLiteral("previewUrl")] = frame.m_strPreviewUrl;
+    out[QStringLiteral("previewUrl")] = frame.LastPreviewUrl();
     out[QStringLiteral("shownFile")] = viewer->Browser()->ShownFile();
     return Ok(Json(out));
 }

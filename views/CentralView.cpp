@@ -1,6 +1,5 @@
 #include "views/CentralView.h"
 
-#include "app/MainFrame.h"
 #include "views/MessageList.h"
 
 #include <QHeaderView>
@@ -20,7 +19,7 @@ constexpr int kTypingPauseMs = 40;
 constexpr int kRowsFilteredAtOnce = 100000;
 }  // namespace
 
-CTallowFenwickProjView::CTallowFenwickProjView(CMainFrame* pFrame, QWidget* parent)
+CTallowFenwickProjView::CTallowFenwickProjView(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("CentralView"));
     m_pFilter = new QLineEdit(this);
@@ -71,7 +70,6 @@ CTallowFenwickProjView::CTallowFenwickProjView(CMainFrame* pFrame, QWidget* pare
     connect(model, &QAbstractItemModel::layoutChanged, this, &CTallowFenwickProjView::UpdateCount);
 
     LayOut();
-    if (pFrame) pFrame->m_pView = this;
 }
 
 QString CTallowFenwickProjView::CountText() const { return m_pCount->text(); }

@@ -1,9 +1,8 @@
 #pragma once
 // The central view between the panes: the filter field above the message
-// list, which covers the rest. Creating it stores the view in the frame's m_pView.
+// list, which covers the rest.
 #include <QWidget>
 
-class CMainFrame;
 class CTallowmereTopListCtrl;
 class QLabel;
 class QLineEdit;
@@ -13,8 +12,7 @@ class QToolButton;
 class CTallowFenwickProjView : public QWidget {
     Q_OBJECT
 public:
-    // pFrame may be null (tests).
-    explicit CTallowFenwickProjView(CMainFrame* pFrame, QWidget* parent = nullptr);
+    explicit CTallowFenwickProjView(QWidget* parent = nullptr);
 
     CTallowmereTopListCtrl* GetListCtrl() const { return m_pList; }
     QLineEdit* FilterField() const { return m_pFilter; }

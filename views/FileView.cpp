@@ -1,6 +1,5 @@
 #include "views/FileView.h"
 
-#include "app/MainFrame.h"
 #include "views/XHtmlTree.h"
 
 #include <QContextMenuEvent>
@@ -28,7 +27,7 @@ QList<QIcon> TreeImages(const QStyle* style) {
 
 }  // namespace
 
-CFileView::CFileView(CMainFrame* pFrame, QWidget* parent) : QWidget(parent) {
+CFileView::CFileView(QWidget* parent) : QWidget(parent) {
     m_pTree = new CXHtmlTree(this);
     m_pTree->setObjectName(QStringLiteral("MailboxTree"));
     m_pTree->setProperty("controlId", kTreeId);
@@ -38,12 +37,6 @@ CFileView::CFileView(CMainFrame* pFrame, QWidget* parent) : QWidget(parent) {
     m_pTree->SetSmartCheckBoxes(true);
     m_pTree->SetReadOnly(false);
     m_pTree->SetImages(true);
-    if (pFrame) {
-        m_pTree->SetNotificationTarget([pFrame](unsigned msg, quintptr wParam, qintptr lParam) {
-            return pFrame->SendMessage(msg, wParam, lParam);
-        });
-        pFrame->m_pFileView = this;
-    }
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_pTree);
 }

@@ -5,14 +5,13 @@
 
 #include <QWidget>
 
-class CMainFrame;
 class CXHtmlTree;
 
 class CFileView : public QWidget {
     Q_OBJECT
 public:
-    // pFrame may be null (tests): the tree then has no notification target.
-    explicit CFileView(CMainFrame* pFrame, QWidget* parent = nullptr);
+    // The tree's notifications go where its SetNotificationTarget says.
+    explicit CFileView(QWidget* parent = nullptr);
 
     CXHtmlTree* GetTree() const { return m_pTree; }
 

@@ -14,12 +14,8 @@
 #include <string_view>
 #include <vector>
 
-// One row as the listing worker hands it over.
-struct MessageListRow {
-    uint64_t item = 0;  // index of the message in the mailbox's offset table
-    std::u16string to, from, subject, date;
-    bool hasAttachments = false;
-};
+#include "presentation/MessageListRow.h"
+
 
 class MessageListModel : public QAbstractTableModel {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "views/OutputWnd.h"
 
-#include "app/MainFrame.h"
-#include "app/ResourceImages.h"
+#include "resources/ResourceImages.h"
 #include "views/HeaderViewer.h"
 #include "views/OutputList.h"
 
@@ -9,7 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-COutputWnd::COutputWnd(CMainFrame* pFrame, QWidget* parent) : QWidget(parent) {
+COutputWnd::COutputWnd(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("OutputWnd"));
     const QFont guiFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
 
@@ -36,7 +35,6 @@ COutputWnd::COutputWnd(CMainFrame* pFrame, QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pTabs);
 
-    if (pFrame) pFrame->m_pOutputWnd = this;
 }
 
 void COutputWnd::AppendLine(const QString& text) {

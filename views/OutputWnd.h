@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class QTabWidget;
-class CMainFrame;
 class CTallowListCtrl;
 class CTallowStaticViewer;
 
@@ -16,8 +15,7 @@ public:
     static constexpr int kLogTab = 0;
     static constexpr int kFileTab = 1;
 
-    // pFrame may be null (tests).
-    explicit COutputWnd(CMainFrame* pFrame, QWidget* parent = nullptr);
+    explicit COutputWnd(QWidget* parent = nullptr);
 
     QTabWidget* TabControl() const { return m_pTabs; }
     CTallowListCtrl* GetOutputList() const { return m_pOutputList; }

@@ -18,7 +18,7 @@
 #include <atomic>
 #include <unistd.h>
 
-#include "views/BrowserDocumentFile.h"
+#include "session/BrowserDocumentFile.h"
 
 namespace {
 

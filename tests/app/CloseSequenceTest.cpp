@@ -13,13 +13,13 @@ class CloseSequenceTest : public QObject {
 private slots:
     void closingWhileBusyIsRefused() {
         FrameFixture f;
-        TheApp().m_bProcessRunning = 1;
+        f.Session().m_bProcessRunning = 1;
         f.frame->close();
         QCOMPARE(f.Messages(),
                  QStringList{QStringLiteral("Please stop the running process to close the application.")});
         QVERIFY(!f.exitCode);
         QVERIFY(f.frame->isVisible());
-        TheApp().m_bProcessRunning = 0;
+        f.Session().m_bProcessRunning = 0;
     }
 
     void answeringNoKeepsTheWindow() {
@@ -36,7 +36,7 @@ private slots:
     void answeringYesEndsTheRun() {
         FrameFixture f;
         CTallowFenwickProjApp& app = TheApp();
-        const QString work = app.GetTempWorkFolder();
+        const QString work = f.Session().GetTempWorkFolder();
         QVERIFY(!work.isEmpty());
         QDir(work).mkpath(QStringLiteral("nested"));
         QFile leftover(work + QStringLiteral("nested/Tmp1.mht"));
@@ -50,7 +50,7 @@ private slots:
                                             QStringLiteral("Log file path is : ") + app.m_strLogPath}));
         QCOMPARE(f.prompts.Texts(QStringLiteral("url")).size(), 1);
         QVERIFY(!QFileInfo::exists(work));
-        QVERIFY(f.frame->m_mailboxes.empty());
+        QVERIFY(f.frame->Session().m_mailboxes.empty());
         QCOMPARE(LogLines(app.m_strLogPath).last(), QStringLiteral("Application has been closed."));
         QCOMPARE(f.frame->m_pOutputList->Lines().last(), QStringLiteral("Application has been closed."));
         QCOMPARE(f.exitCode, std::optional<int>(255));

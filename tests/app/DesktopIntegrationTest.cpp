@@ -8,8 +8,8 @@
 #include "app/ApplicationMenu.h"
 #include "app/DropHandler.h"
 #include "app/FrameActions.h"
-#include "app/LastFolders.h"
-#include "app/Profile.h"
+#include "dialogs/LastFolders.h"
+#include "resources/Profile.h"
 #include "app/RecentFiles.h"
 #include "app/RibbonBar.h"
 #include "app/ViewerCommandLine.h"
@@ -201,10 +201,10 @@ private slots:
         QCOMPARE(RootTexts(frame.m_pMailboxTree), QStringList{b});
 
         // While busy a drop is refused like any guarded command.
-        TheApp().m_bProcessRunning = 1;
+        f.Session().m_bProcessRunning = 1;
         DropOn(frame, {QUrl::fromLocalFile(a)});
         QCOMPARE(f.Messages().last(), QStringLiteral("Please stop the running process to continue the process."));
-        TheApp().m_bProcessRunning = 0;
+        f.Session().m_bProcessRunning = 0;
     }
 
     void droppedFolderIsSearchedThenOpened() {
@@ -215,7 +215,7 @@ private slots:
         FrameFixture f;
         CMainFrame& frame = *f.frame;
         DropOn(frame, {QUrl::fromLocalFile(dir.path())});
-        QTRY_VERIFY_WITH_TIMEOUT(frame.m_mailboxes.size() == 2 && !frame.IsBusy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Session().m_mailboxes.size() == 2 && !frame.IsBusy(), 20000);
         QStringList opened = RootTexts(frame.m_pMailboxTree);
         opened.sort();
         QCOMPARE(opened, QStringList({two, one}));  // every file, whatever its name
@@ -226,7 +226,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 20000);
         QCOMPARE(frame.m_pOutputList->Lines().last(),
                  QStringLiteral("No files were found in the dropped folder."));
-        QCOMPARE(frame.m_mailboxes.size(), size_t(2));
+        QCOMPARE(frame.Session().m_mailboxes.size(), size_t(2));
 
         // Stop during the search: nothing opens, the loaded mailboxes stay.
         DropOn(frame, {QUrl::fromLocalFile(dir.path())});
@@ -235,7 +235,7 @@ private slots:
         frame.OnStop();
         QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 20000);
         QCOMPARE(frame.m_pOutputList->Lines().last(), QStringLiteral("Search of the dropped folder was stopped."));
-        QCOMPARE(frame.m_mailboxes.size(), size_t(2));
+        QCOMPARE(frame.Session().m_mailboxes.size(), size_t(2));
     }
 
     void otherDropsAreRefusedWithALine() {
@@ -249,14 +249,14 @@ private slots:
                  QStringList({QStringLiteral("Dropped item is not a mailbox file or folder: https://example.org/mail.mbox"),
                               QStringLiteral("Dropped file does not exist: ") + missing}));
         QVERIFY(!frame.IsBusy());
-        QVERIFY(frame.m_mailboxes.empty());
+        QVERIFY(frame.Session().m_mailboxes.empty());
 
         // Mixed with a good file: the file opens and the refusal still shows.
         DropOn(frame, {QUrl::fromLocalFile(a), QUrl(QStringLiteral("mailto:x@example.org"))});
         QVERIFY(frame.m_pOutputList->Lines().contains(
             QStringLiteral("Dropped item is not a mailbox file or folder: mailto:x@example.org")));
         QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 20000);
-        QCOMPARE(frame.m_mailboxes.size(), size_t(1));
+        QCOMPARE(frame.Session().m_mailboxes.size(), size_t(1));
     }
 
     void shortcutsRunTheirCommands() {

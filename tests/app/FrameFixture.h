@@ -2,7 +2,7 @@
 // A main frame with scripted prompts, for one test at a time.
 #include "app/Application.h"
 #include "app/MainFrame.h"
-#include "app/UiPrompts.h"
+#include "dialogs/UiPrompts.h"
 
 #include <QFile>
 #include <QTest>
@@ -17,9 +17,6 @@ struct FrameFixture {
 
     FrameFixture() {
         prompts.InstallAll();
-        TheApp().m_bProcessRunning = 0;
-        TheApp().m_strTempFolder.clear();
-        TheApp().m_selectedFiles.clear();
         frame = std::make_unique<CMainFrame>();
         frame->m_terminate = [this](int code) { exitCode = code; };
         frame->resize(1200, 800);
@@ -30,10 +27,10 @@ struct FrameFixture {
         QTRY_VERIFY_WITH_TIMEOUT(!frame->IsWorkerRunning(), 20000);
         frame.reset();
         tallow::ui::ScriptedPrompts::UninstallAll();
-        TheApp().m_bProcessRunning = 0;
     }
 
     QStringList Messages() const { return prompts.Texts(); }
+    MailboxSession& Session() const { return frame->Session(); }
 };
 
 // The log file's bytes as UTF-16 lines (after the byte-order mark).

@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(frame.m_pMailboxTree, frame.m_pFileView->GetTree());
         QCOMPARE(frame.m_pOutputList->GetItemCount(), 0);
         QCOMPARE(frame.StatusBar()->ProductPane()->text(), QStringLiteral("Tallow MBOX File Viewer v18.0"));
-        QCOMPARE(TheApp().m_bProcessRunning.load(), 0);
+        QCOMPARE(f.Session().m_bProcessRunning.load(), 0);
 
         // The progress bar keeps 250 pixels on its left and 310 on its right.
         for (int width : {1200, 900}) {
@@ -149,9 +149,8 @@ private slots:
             {[] { throw 42; }, QStringLiteral("The operation stopped after an unknown error.")},
         };
         for (const Case& c : cases) {
-            TheApp().m_bProcessRunning = 1;
             frame.ShowProgress(true);
-            frame.StartWorker(c.body);
+            f.Session().StartWorker(f.Session().Begin(), c.body);
             QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 10000);
             QCOMPARE(frame.m_pOutputList->Lines().last(), c.line);
             QVERIFY(LogLines(TheApp().m_strLogPath).contains(c.line));
@@ -168,10 +167,8 @@ private slots:
         const int before = LogLines(logPath).size();
 
         const QString line = QStringLiteral("Processing File: /tmp/ä ünïcode.mbox");
-        for (int i = 0; i < 2; ++i) {
-            frame.m_strOutputLine = line;
-            QCOMPARE(frame.SendMessage(msg::WM_ADD_OUTPUT_LINE), qintptr(1));
-        }
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(frame.SendMessage(msg::WM_ADD_OUTPUT_LINE, 0, reinterpret_cast<qintptr>(&line)), qintptr(1));
         QCOMPARE(frame.m_pOutputList->Lines(), QStringList({line, line}));
         bool bom = false;
         const QStringList lines = LogLines(logPath, &bom);
@@ -193,8 +190,7 @@ private slots:
         CMainFrame& frame = *f.frame;
         CTallowListCtrl* list = frame.m_pOutputList;
         for (int i = 0; i < 300; ++i) {
-            frame.m_strOutputLine = QStringLiteral("line %1 ").arg(i) + QString(400, QLatin1Char('x'));
-            frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
+            frame.Session().AddOutputLine(QStringLiteral("line %1 ").arg(i) + QString(400, QLatin1Char('x')));
         }
         QCoreApplication::processEvents();
         QCOMPARE(list->verticalScrollBar()->value(), 0);  // the newest line stays below
@@ -207,8 +203,8 @@ private slots:
     void statusTabAndNavigateMessages() {
         FrameFixture f;
         CMainFrame& frame = *f.frame;
-        frame.m_strStatusText = QStringLiteral("Listing [3 / 10]");
-        frame.SendMessage(msg::WM_SET_STATUS_TEXT);
+        const QString status = QStringLiteral("Listing [3 / 10]");
+        frame.SendMessage(msg::WM_SET_STATUS_TEXT, 0, reinterpret_cast<qintptr>(&status));
         QCOMPARE(frame.CaptionText(), QStringLiteral("Listing [3 / 10]"));
 
         frame.SendMessage(msg::WM_SELECT_OUTPUT_TAB, 1);
@@ -225,14 +221,13 @@ private slots:
         CMainFrame& frame = *f.frame;
         std::atomic<int> results{0};
         std::atomic<bool> sameThread{true};
-        TheApp().m_bProcessRunning = 1;
-        frame.StartWorker([&] {
+        f.Session().StartWorker(f.Session().Begin(), [&] {
             for (int i = 0; i < 50; ++i) {
                 frame.RunOnUiThread([&] {
                     if (QThread::currentThread() != frame.thread()) sameThread = false;
-                    frame.m_strOutputLine = QStringLiteral("line %1").arg(i);
                 });
-                results += static_cast<int>(frame.SendMessage(msg::WM_ADD_OUTPUT_LINE));
+                const QString line = QStringLiteral("line %1").arg(i);
+                results += static_cast<int>(frame.SendMessage(msg::WM_ADD_OUTPUT_LINE, 0, reinterpret_cast<qintptr>(&line)));
             }
         });
         QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 10000);
@@ -240,13 +235,13 @@ private slots:
         QVERIFY(sameThread.load());
         QCOMPARE(frame.m_pOutputList->GetItemCount(), 50);
         QCOMPARE(frame.m_pOutputList->GetItemText(49), QStringLiteral("line 49"));
-        QCOMPARE(TheApp().m_bProcessRunning.load(), 0);  // the worker's end cleared it
+        QCOMPARE(f.Session().m_bProcessRunning.load(), 0);  // the worker's end cleared it
     }
 
     void guardedCommandsRefuseWhileBusy() {
         FrameFixture f;
         CMainFrame& frame = *f.frame;
-        TheApp().m_bProcessRunning = 1;
+        f.Session().m_bProcessRunning = 1;
         const int ids[] = {313, 319, 320, 332, 317, 318};
         for (int id : ids) frame.OnCommand(id);
         const QString guard = QStringLiteral("Please stop the running process to continue the process.");
@@ -269,10 +264,10 @@ private slots:
         QCOMPARE(tree->GetSelectedItem(), root);
         QCOMPARE(frame.SendMessage(msg::WM_SHOW_MESSAGE_PREVIEW, 3), qintptr(0));
         QCOMPARE(f.Messages().size(), int(std::size(ids)) + 2);
-        QCOMPARE(TheApp().m_bProcessRunning.load(), 1);
+        QCOMPARE(f.Session().m_bProcessRunning.load(), 1);
 
         // Idle again: Help opens the product page, Stop has nothing to stop.
-        TheApp().m_bProcessRunning = 0;
+        f.Session().m_bProcessRunning = 0;
         frame.OnCommand(319);
         frame.OnCommand(332);
         QCOMPARE(f.prompts.Texts(QStringLiteral("url")).size(), 2);
@@ -286,10 +281,9 @@ private slots:
         CMainFrame& frame = *f.frame;
         std::atomic<bool> release{false};
         std::atomic<bool> sawStop{false};
-        TheApp().m_bProcessRunning = 1;
         frame.ShowProgress(true);
-        frame.StartWorker([&] {
-            while (TheApp().m_bProcessRunning.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        f.Session().StartWorker(f.Session().Begin(), [&] {
+            while (f.Session().m_bProcessRunning.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             sawStop = true;
             while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         });
@@ -298,12 +292,12 @@ private slots:
 
         f.prompts.answers = {ui::Answer::No};
         frame.OnCommand(314);
-        QCOMPARE(TheApp().m_bProcessRunning.load(), 1);  // No changes nothing
+        QCOMPARE(f.Session().m_bProcessRunning.load(), 1);  // No changes nothing
 
         f.prompts.answers = {ui::Answer::Yes};
         frame.OnCommand(314);
         QCOMPARE(f.Messages().last(), QStringLiteral("Are you sure to stop the running process?"));
-        QCOMPARE(TheApp().m_bProcessRunning.load(), 0);
+        QCOMPARE(f.Session().m_bProcessRunning.load(), 0);
         QVERIFY(!frame.RibbonBar()->Button(314)->isEnabled());
         QVERIFY(!frame.ProgressBar()->isVisible());
         QTRY_VERIFY(sawStop.load());
@@ -331,9 +325,9 @@ private slots:
                        "\n\nbody\n\n");
         file.close();
 
-        TheApp().m_strTempFolder = QStringLiteral("/somewhere/else");
+        f.Session().m_strTempFolder = QStringLiteral("/somewhere/else");
         frame.OpenMailboxesFromCommandLine({mbox});
-        QCOMPARE(TheApp().m_strTempFolder, qEnvironmentVariable("TMPDIR") + QLatin1Char('/'));
+        QCOMPARE(f.Session().m_strTempFolder, qEnvironmentVariable("TMPDIR") + QLatin1Char('/'));
         const QStringList lines = frame.m_pOutputList->Lines();
         QVERIFY(lines.value(0).startsWith(QStringLiteral("Tallowmere MBOX to PST Conversion process starts.  ")));
         QCOMPARE(lines.value(1), mbox + QStringLiteral(" File is selected for conversion...."));
@@ -342,7 +336,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 20000);
         const QStringList done = frame.m_pOutputList->Lines();
         QVERIFY(done.contains(QStringLiteral("Total number of emails found: (3)")));
-        QCOMPARE(frame.m_mailboxes.size(), size_t(1));
+        QCOMPARE(frame.Session().m_mailboxes.size(), size_t(1));
         QCOMPARE(frame.m_pMailboxTree->GetItemText(frame.m_pMailboxTree->GetRootItem()), mbox);
     }
 

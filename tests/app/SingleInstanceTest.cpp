@@ -3,7 +3,7 @@
 
 #include "app/Application.h"
 #include "app/SingleInstance.h"
-#include "app/UiPrompts.h"
+#include "dialogs/UiPrompts.h"
 #include "host/DesktopFolder.h"
 
 #include <QDir>

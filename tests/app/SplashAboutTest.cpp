@@ -2,9 +2,9 @@
 #include "ShellTestMain.h"
 
 #include "app/AboutDlg.h"
-#include "app/ResourceImages.h"
+#include "resources/ResourceImages.h"
 #include "app/SplashScreen.h"
-#include "app/UiPrompts.h"
+#include "dialogs/UiPrompts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -91,12 +91,12 @@ private slots:
         // No progress update outlives the scan: the bar ends hidden at 0.
         QVERIFY(f.frame->ProgressBar()->isHidden());
         QCOMPARE(f.frame->ProgressBar()->value(), 0);
-        QCOMPARE(f.frame->m_mailboxes.size(), size_t(2));
-        QCOMPARE(f.frame->m_mailboxes[0].pFile->m_offsets.size(), size_t(4));
-        QCOMPARE(f.frame->m_nMailboxCount, 2);
-        QVERIFY(TheApp().m_selectedFiles.isEmpty());
-        QCOMPARE(TheApp().m_strCurrentFile, second);
-        QCOMPARE(TheApp().m_strTempFolder, dir.path());
+        QCOMPARE(f.frame->Session().m_mailboxes.size(), size_t(2));
+        QCOMPARE(f.frame->Session().m_mailboxes[0].pFile->m_offsets.size(), size_t(4));
+        QCOMPARE(f.frame->Session().m_nMailboxCount, 2);
+        QVERIFY(f.Session().m_selectedFiles.isEmpty());
+        QCOMPARE(f.Session().m_strCurrentFile, second);
+        QCOMPARE(f.Session().m_strTempFolder, dir.path());
 
         const QStringList log = LogLines(TheApp().m_strLogPath);
         const QStringList tail = log.mid(log.indexOf(first + " File is selected for conversion...."));
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 2);
         const QString partial = tree->GetItemText(tree->GetChildItem(tree->topLevelItem(1)));
         QVERIFY2(partial.startsWith("s2.mbox(") && partial != "s2.mbox(300)", qPrintable(partial));
-        QVERIFY(TheApp().m_selectedFiles.isEmpty());
+        QVERIFY(f.Session().m_selectedFiles.isEmpty());
     }
 
     void cancelLeavesEverythingAsItWas() {
@@ -145,10 +145,10 @@ private slots:
         f.prompts.fileSelections.push_back({path});
         AnswerDialogLater(dir.path(), false);
         f.frame->OnOpen();
-        QCOMPARE(TheApp().m_bProcessRunning.load(), 0);
+        QCOMPARE(f.Session().m_bProcessRunning.load(), 0);
         QVERIFY(!f.frame->IsBusy());
         QCOMPARE(f.frame->m_pMailboxTree->topLevelItemCount(), 0);
-        QVERIFY(TheApp().m_selectedFiles.isEmpty());
+        QVERIFY(f.Session().m_selectedFiles.isEmpty());
     }
 };
 

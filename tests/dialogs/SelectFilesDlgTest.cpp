@@ -1,7 +1,7 @@
 // The Select File dialog on its own: rows, duplicate check, the messages,
 // Remove / Remove All, OK and Cancel, and the two workers.
 #include "app/Application.h"
-#include "app/UiPrompts.h"
+#include "dialogs/UiPrompts.h"
 #include "dialogs/SelectFilesDlg.h"
 #include "tests/app/ShellTestMain.h"
 
@@ -43,6 +43,9 @@ class SelectFilesDlgTest : public QObject {
 
     ScriptedPrompts prompts;
     std::unique_ptr<CSelectFilesDlg> dlg;
+    // Where OK writes the chosen files and the temporary folder.
+    QStringList selectedFiles;
+    QString tempFolder;
     QTemporaryDir dir;
 
     void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!dlg->HasWorker(), 20000); }
@@ -57,9 +60,10 @@ private slots:
     void init() {
         prompts = ScriptedPrompts();
         prompts.InstallAll();
-        TheApp().m_selectedFiles.clear();
-        TheApp().m_strTempFolder.clear();
+        selectedFiles.clear();
+        tempFolder.clear();
         dlg = std::make_unique<CSelectFilesDlg>();
+        dlg->SetSelectionTarget(selectedFiles, tempFolder);
         dlg->ResetForShowing();
         dlg->show();
     }
@@ -141,10 +145,10 @@ private slots:
         dlg->OnRemoveAll();
         QCOMPARE(prompts.Texts(), QStringList{QStringLiteral("No file is present in the list to remove")});
         AddFiles({Touch(dir.filePath("all/1.mbox")), Touch(dir.filePath("all/2.mbox"))});
-        TheApp().m_selectedFiles = QStringList{QStringLiteral("/left/over")};
+        selectedFiles = QStringList{QStringLiteral("/left/over")};
         dlg->OnRemoveAll();
         QVERIFY(dlg->ListedPaths().isEmpty());
-        QVERIFY(TheApp().m_selectedFiles.isEmpty());
+        QVERIFY(selectedFiles.isEmpty());
         QCOMPARE(dlg->StatusText(), QStringLiteral("Add files to continue the process."));
     }
 
@@ -171,19 +175,19 @@ private slots:
         QCOMPARE(prompts.Texts(), QStringList{message});
         QVERIFY(dlg->isVisible());
         QCOMPARE(dlg->result(), 0);
-        QCOMPARE(TheApp().m_strTempFolder, storesFolder ? folder : QString());
-        QVERIFY(TheApp().m_selectedFiles.isEmpty());
+        QCOMPARE(tempFolder, storesFolder ? folder : QString());
+        QVERIFY(selectedFiles.isEmpty());
     }
 
     void okAppendsRowsInOrder() {
         const QStringList paths{Touch(dir.filePath("good/b.mbox")), Touch(dir.filePath("good/a.mbox"))};
         AddFiles(paths);
-        TheApp().m_selectedFiles = QStringList{QStringLiteral("/earlier")};
+        selectedFiles = QStringList{QStringLiteral("/earlier")};
         dlg->SetTempFolderText(dir.path());
         dlg->OnOK();
         QCOMPARE(dlg->result(), int(QDialog::Accepted));
-        QCOMPARE(TheApp().m_selectedFiles, QStringList{QStringLiteral("/earlier")} + paths);
-        QCOMPARE(TheApp().m_strTempFolder, dir.path());
+        QCOMPARE(selectedFiles, QStringList{QStringLiteral("/earlier")} + paths);
+        QCOMPARE(tempFolder, dir.path());
     }
 
     void browseTempFolder() {
@@ -334,7 +338,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(accepted.count(), 1, 20000);
         QVERIFY(visibleAfterOk);
         QVERIFY(dlg->ListedPaths().size() < 5000);
-        QCOMPARE(TheApp().m_selectedFiles, dlg->ListedPaths());
+        QCOMPARE(selectedFiles, dlg->ListedPaths());
     }
 
     // A search over 100,000 files keeps the dialog responsive: the longest

@@ -40,8 +40,8 @@ inline HTREEITEM AddMailbox(CMainFrame& frame, const QString& path, std::vector<
             entry.pFile->m_offsets = std::move(offsets);
     }
     const uint64_t count = tallow::MessageCount(entry.pFile->m_offsets);
-    frame.m_mailboxes.push_back(std::move(entry));
-    const quintptr index = frame.m_mailboxes.size();
+    frame.Session().m_mailboxes.push_back(std::move(entry));
+    const quintptr index = frame.Session().m_mailboxes.size();
     CXHtmlTree* tree = frame.m_pMailboxTree;
     HTREEITEM fileNode = tree->InsertItem(path, 1, 1, nullptr, TVI_LAST);
     tree->SetItemData(fileNode, index);

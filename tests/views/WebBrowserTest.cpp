@@ -11,7 +11,7 @@
 #include <QWebEngineSettings>
 
 #include "tests/views/WidgetTestMain.h"
-#include "views/BrowserDocumentFile.h"
+#include "session/BrowserDocumentFile.h"
 #include "views/WebBrowser.h"
 
 namespace {

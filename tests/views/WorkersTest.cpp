@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "app/UiPrompts.h"
+#include "dialogs/UiPrompts.h"
 #include "app/WindowMessages.h"
 #include "snapshot/SnapshotFormat.h"
 #include "tests/app/ShellTestMain.h"
@@ -46,7 +46,7 @@ private slots:
         CMainFrame& frame = *f.frame;
         const QString path = WriteMailbox(m_dir, "box.mbox", ThreeMessages());
         HTREEITEM node = AddMailbox(frame, path);
-        QCOMPARE(frame.m_mailboxes[0].pFile->m_offsets.size(), size_t(4));
+        QCOMPARE(frame.Session().m_mailboxes[0].pFile->m_offsets.size(), size_t(4));
 
         QCOMPARE(ClickNode(frame, node), 1);
         WaitIdle(frame);
@@ -74,8 +74,8 @@ private slots:
         QCOMPARE(frame.CaptionText(), QString("box.mbox [3]"));
         QCOMPARE(f.Messages(), QStringList({kDone}));
         QVERIFY(!frame.ProgressBar()->isVisible());
-        QCOMPARE(frame.m_pCurrentMailbox, frame.m_mailboxes[0].pFile.get());
-        QCOMPARE(TheApp().m_strCurrentFile, path);
+        QCOMPARE(frame.Session().m_pCurrentMailbox, frame.Session().m_mailboxes[0].pFile.get());
+        QCOMPARE(f.Session().m_strCurrentFile, path);
         QCOMPARE(frame.m_pOutputWnd->ActiveTab(), 0);
 
         // The root node (the full path) is not a count node: the rows stay,
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(list->GetItemCount(), 3);
         QCOMPARE(Output(frame), out);
         QCOMPARE(frame.m_pHeaderViewer->Subject(), QString());
-        QVERIFY(frame.m_strPreviewUrl.endsWith(".html"));
+        QVERIFY(frame.LastPreviewUrl().endsWith(".html"));
         QCOMPARE(f.Messages().size(), 1);
     }
 
@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(frame.CaptionText(), QString("kept.mbox [3]"));
         QCOMPARE(f.Messages(), QStringList({kDone, kDone}));
         QVERIFY(!frame.ProgressBar()->isVisible());
-        QCOMPARE(frame.m_pCurrentMailbox, frame.m_mailboxes[0].pFile.get());
+        QCOMPARE(frame.Session().m_pCurrentMailbox, frame.Session().m_mailboxes[0].pFile.get());
 
         // Another mailbox in between keeps both listings.
         HTREEITEM other = AddMailbox(frame, WriteMailbox(m_dir, "other.mbox", ThreeMessages()));
@@ -167,7 +167,7 @@ private slots:
         const QByteArray second = "MIME-Version: 1.0\r\nSubject: Raw\r\n\r\nFrom: raw@example.com\r\n";
         const QString path = WriteMailbox(m_dir, "box.imm", first + second);
         HTREEITEM node = AddMailbox(frame, path, {0, uint64_t(first.size()), uint64_t(first.size() + second.size())});
-        QVERIFY(frame.m_mailboxes[0].bIsImm);
+        QVERIFY(frame.Session().m_mailboxes[0].bIsImm);
         QCOMPARE(ClickNode(frame, node), 1);
         WaitIdle(frame);
         CTallowmereTopListCtrl* list = frame.m_pMessageList;
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(list->Model()->HasAttachments(0));
         QVERIFY(!list->Model()->HasAttachments(1));
         QVERIFY2(list->GetItemText(1, 3).contains("raw@example.com"), qPrintable(list->GetItemText(1, 3)));
-        QVERIFY(frame.m_pCurrentMailbox->m_attachmentPaths.empty());
+        QVERIFY(frame.Session().m_pCurrentMailbox->m_attachmentPaths.empty());
 
         // The preview lists the referenced file by its name and never forces HTML.
         frame.m_pMessageList->previewRequested(0);
@@ -235,7 +235,7 @@ private slots:
         qInfo("the listing ended %lld ms after Stop", static_cast<long long>(sinceStop.elapsed()));
         QVERIFY(sinceStop.elapsed() < 2000);  // generous: the machine may be busy
 
-        QCOMPARE(frame.m_mailboxes[0].pFile->m_bRun.load(), 1);
+        QCOMPARE(frame.Session().m_mailboxes[0].pFile->m_bRun.load(), 1);
         QCOMPARE(ClickNode(frame, node), 1);
         WaitIdle(frame);
         QCOMPARE(frame.m_pMessageList->GetItemCount(), 1);
@@ -263,8 +263,8 @@ private slots:
         QCOMPARE(viewer->AttachmentNames(), QStringList({"a.pdf", "b.doc"}));  // the text part is not listed
         QVERIFY(!viewer->IsFullPane());
         QCOMPARE(frame.m_pOutputWnd->ActiveTab(), 1);
-        QVERIFY(frame.m_strPreviewUrl.endsWith(".mht"));
-        QVERIFY(QFile::exists(frame.m_strPreviewUrl));
+        QVERIFY(frame.LastPreviewUrl().endsWith(".mht"));
+        QVERIFY(QFile::exists(frame.LastPreviewUrl()));
 
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toString().endsWith("-view.mht"), 20000);
         QString text;
@@ -306,9 +306,9 @@ private slots:
         QCOMPARE(tree->GetItemText(tree->GetChildItem(first)), QString("box.mbox(3)"));
         QCOMPARE(tree->GetItemText(tree->GetChildItem(second)), QString("none.mbox(0)"));
         QCOMPARE(tree->GetItemData(tree->GetChildItem(second)), quintptr(2));
-        QCOMPARE(frame.m_mailboxes.size(), size_t(2));
-        QCOMPARE(frame.m_nMailboxCount, 2);
-        QCOMPARE(TheApp().m_strCurrentFile, empty);
+        QCOMPARE(frame.Session().m_mailboxes.size(), size_t(2));
+        QCOMPARE(frame.Session().m_nMailboxCount, 2);
+        QCOMPARE(f.Session().m_strCurrentFile, empty);
         const QStringList out = Output(frame);
         QCOMPARE(out.mid(out.size() - 2), QStringList({"Loading Snapshot. ", "Loading snapshot process completed."}));
         QCOMPARE(f.Messages(), QStringList({"Loading snapshot process completed."}));
@@ -334,8 +334,8 @@ private slots:
         f.prompts.fileSelections.push_back({moved.fileName()});
         frame.OnCommand(tallow::cmd::ID_SNAPSHOT_LOAD);
         QCOMPARE(frame.m_pMailboxTree->GetCount(), 1);
-        QCOMPARE(frame.m_mailboxes.size(), size_t(1));
-        QCOMPARE(frame.m_mailboxes[0].pFile->m_offsets.size(), size_t(3));
+        QCOMPARE(frame.Session().m_mailboxes.size(), size_t(1));
+        QCOMPARE(frame.Session().m_mailboxes[0].pFile->m_offsets.size(), size_t(3));
         QCOMPARE(f.Messages().last(), QString("Loading snapshot process completed."));
 
         // A count larger than the file: the user is told, nothing unbounded happens.
@@ -346,7 +346,7 @@ private slots:
         f.prompts.fileSelections.push_back({damaged.fileName()});
         frame.OnCommand(tallow::cmd::ID_SNAPSHOT_LOAD);
         QVERIFY(!frame.IsBusy());
-        QCOMPARE(frame.m_mailboxes.size(), size_t(0));
+        QCOMPARE(frame.Session().m_mailboxes.size(), size_t(0));
         const QStringList messages = f.Messages();
         QCOMPARE(messages.size(), 3);
         QVERIFY(messages[1].contains("damaged.MBOX2PSTKVR"));
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(f.Messages(), QStringList({"Please select file to recover data."}));
         AddMailbox(frame, WriteMailbox(m_dir, "keep.mbox", ThreeMessages()));
         frame.OnCommand(tallow::cmd::ID_SNAPSHOT_LOAD);  // cancelled: nothing changes
-        QCOMPARE(frame.m_mailboxes.size(), size_t(1));
+        QCOMPARE(frame.Session().m_mailboxes.size(), size_t(1));
         QCOMPARE(frame.m_pMailboxTree->GetCount(), 2);
         QVERIFY(!frame.IsBusy());
     }

@@ -1,7 +1,7 @@
-#include "app/UiPrompts.h"
+#include "dialogs/UiPrompts.h"
 
-#include "app/LastFolders.h"
-#include "app/ProductInfo.h"
+#include "dialogs/LastFolders.h"
+#include "resources/ProductInfo.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

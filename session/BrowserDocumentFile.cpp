@@ -1,4 +1,4 @@
-#include "views/BrowserDocumentFile.h"
+#include "session/BrowserDocumentFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "app/LastFolders.h"
+#include "dialogs/LastFolders.h"
 
-#include "app/Profile.h"
+#include "resources/Profile.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,5 @@
-#include "app/NonUtf8Names.h"
+#include "dialogs/NonUtf8Names.h"
 
-#include "app/MainFrame.h"
-#include "app/WindowMessages.h"
 #include "host/PathNames.h"
 
 namespace tallow {
@@ -14,17 +12,6 @@ QStringList WithoutNonUtf8Names(const QStringList& paths, QStringList& refused) 
     QStringList kept;
     for (const QString& path : paths) (MayNameANonUtf8File(path.toStdU16String()) ? refused : kept) << path;
     return kept;
-}
-
-void ReportNonUtf8Names(CMainFrame& frame, const QStringList& refused) {
-    if (refused.isEmpty()) return;
-    QStringList lines;
-    for (const QString& name : refused) {
-        lines << NonUtf8NameMessage(name);
-        frame.m_strOutputLine = lines.back();
-        frame.SendMessage(msg::WM_ADD_OUTPUT_LINE);
-    }
-    frame.InfoBox(lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace tallow

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class CMainFrame;
-
 namespace tallow {
 
 // The sentence shown for one refused name.
@@ -16,8 +14,5 @@ QString NonUtf8NameMessage(const QString& shownName);
 // The paths a file dialog answered without those that may stand for a name
 // that is not valid UTF-8; these go to `refused`.
 QStringList WithoutNonUtf8Names(const QStringList& paths, QStringList& refused);
-
-// One output-pane line per refused name and one message box naming them all.
-void ReportNonUtf8Names(CMainFrame& frame, const QStringList& refused);
 
 }  // namespace tallow

@@ -2,7 +2,7 @@
 // The application profile: one QSettings file in the user's config folder
 // ($XDG_CONFIG_HOME/TallowMBOXViewerV18.01/TallowFenwickProj.conf). It holds
 // the application look and what the viewer remembers between runs.
-#include "app/ProductInfo.h"
+#include "resources/ProductInfo.h"
 
 #include <QSettings>
 

@@ -1,0 +1,76 @@
+#include "session/PreviewOperation.h"
+
+#include "mime/RunFlag.h"
+#include "presentation/MessagePreview.h"
+#include "search/Highlight.h"
+#include "search/SearchQuery.h"
+#include "session/BrowserDocumentFile.h"
+
+namespace {
+
+QString Q(const std::u16string& s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+// The ranges of a text run that hold the words of the search.
+tallow::MarkRanges SearchMarks(const QString& query) {
+    tallow::search::SearchQuery parsed;
+    std::string error;
+    if (!parsed.Parse(query.toStdString(), error)) return {};
+    return [terms = parsed.HighlightTerms()](std::u16string_view text) {
+        std::vector<std::pair<size_t, size_t>> ranges;
+        for (const tallow::search::TextRange& r : tallow::search::FindHighlightRanges(text, terms))
+            ranges.emplace_back(r.begin, r.end);
+        return ranges;
+    };
+}
+
+}  // namespace
+
+PreviewOperation::PreviewOperation(MailboxSession& session, QObject* parent) : QObject(parent), m_session(session) {}
+
+void PreviewOperation::Start(MailboxSession::BusyGuard busy, bool validRow, uint64_t index, const QString& searchQuery) {
+    MailboxSession& session = m_session;
+    tallow::MailboxFile* mailbox = session.m_pCurrentMailbox;
+    const bool isImm = session.m_bCurrentIsImm;
+    const QString tempFolder = session.m_strTempFolder;
+    if (mailbox) mailbox->m_attachmentPaths.clear();
+
+    session.StartWorker(std::move(busy), [this, &session, mailbox, isImm, tempFolder, validRow, index, searchQuery] {
+        // A blank page first, and the "File Viewer" tab to the front.
+        session.RunOnUiThread([&] {
+            emit session.previewNavigated(session.CreateBlankPreviewPage());
+            emit session.outputTabSelected(1);
+            emit previewCleared();
+        });
+
+        // A mailbox whose file could not be opened has offsets but nothing to read.
+        if (!validRow || !mailbox || !mailbox->IsOpen()) return;
+
+        const tallow::PreviewResult preview =
+            tallow::RenderMessagePreview(*mailbox, index, isImm, tempFolder.toStdU16String());
+        if (!preview.bWritten || session.m_bProcessRunning.load() == 0) return;  // the browser keeps the blank page
+
+        // The browser's document is parsed here, off the UI thread; Stop ends
+        // the parse of a large message too.
+        {
+            const tallow::mime::RunFlagScope stoppable(mailbox->m_bRun);
+            if (searchQuery.isEmpty()) WriteBrowserDocumentFile(Q(preview.strMhtPath));
+            else WriteMarkedBrowserDocumentFile(Q(preview.strMhtPath), SearchMarks(searchQuery));
+        }
+        if (session.m_bProcessRunning.load() == 0) return;  // a stopped parse leaves a partial document
+
+        PreviewTexts texts;
+        texts.subject = Q(preview.summary.Subject);
+        texts.from = Q(preview.summary.From);
+        texts.to = Q(preview.summary.To);
+        texts.date = Q(preview.summary.Date);
+        for (const std::u16string& name : preview.attachmentItems) texts.attachments << Q(name);
+        session.RunOnUiThread([&] { emit headerReady(texts); });
+        session.NavigatePreview(Q(preview.strMhtPath));
+        session.RunOnUiThread([&] {
+            mailbox->m_attachmentPaths.clear();
+            emit previewShown(texts);
+        });
+    });
+}
