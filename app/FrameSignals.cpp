@@ -9,12 +9,15 @@
 #include "app/WindowMessages.h"
 #include "session/ListOperation.h"
 #include "session/PreviewOperation.h"
+#include "session/ScanOperation.h"
+#include "session/SnapshotOperation.h"
 #include "views/CentralView.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
 #include "views/OutputWnd.h"
 #include "views/XHtmlTree.h"
 
+#include <QProgressBar>
 #include <QTimer>
 
 void CMainFrame::ConnectSignals() {
@@ -36,6 +39,44 @@ void CMainFrame::ConnectSignals() {
     connect(&session, &MailboxSession::progressStepped, this,
             [this](qint64 position) { OnProgressStep(static_cast<quintptr>(position)); });
     connect(&session, &MailboxSession::busyChanged, this, &CMainFrame::UpdateStopButton);
+
+    // The scan's mailboxes reach the tree.
+    auto* scan = new ScanOperation(session, this);
+    m_pScanOperation = scan;
+    connect(scan, &ScanOperation::nodeInserted, this,
+            [this](ScanOperation::Node parent, const QString& text, int image, ScanOperation::Node* node) {
+                auto* hParent = reinterpret_cast<HTREEITEM>(parent);
+                *node = reinterpret_cast<ScanOperation::Node>(
+                    m_pMailboxTree->InsertItem(text, image, image, hParent, hParent ? TVI_FIRST : TVI_LAST));
+            });
+    connect(scan, &ScanOperation::nodeDataSet, this, [this](ScanOperation::Node node, quint32 data) {
+        m_pMailboxTree->SetItemData(reinterpret_cast<HTREEITEM>(node), data);
+    });
+    connect(scan, &ScanOperation::nodeChecked, this, [this](ScanOperation::Node node, bool checked) {
+        m_pMailboxTree->SetCheck(reinterpret_cast<HTREEITEM>(node), checked);
+    });
+    connect(scan, &ScanOperation::nodeExpanded, this,
+            [this](ScanOperation::Node node) { m_pMailboxTree->Expand(reinterpret_cast<HTREEITEM>(node)); });
+    connect(scan, &ScanOperation::progressHidden, this, [this] {
+        ShowProgress(false);
+        ProgressBar()->setValue(0);
+    });
+    connect(scan, &ScanOperation::infoBoxRequested, this, [this](const QString& text) { InfoBox(text); });
+
+    // A loaded snapshot's mailboxes reach the tree.
+    auto* snapshots = new SnapshotOperation(session, this);
+    m_pSnapshotOperation = snapshots;
+    connect(snapshots, &SnapshotOperation::mailboxLoaded, this,
+            [this](int number, const QString& path, const QString& countText) {
+                HTREEITEM fileNode = m_pMailboxTree->InsertItem(path, 0, 0, nullptr, TVI_LAST);
+                m_pMailboxTree->SetItemData(fileNode, static_cast<quintptr>(number));
+                m_pMailboxTree->SetCheck(fileNode, true);
+                if (countText.isEmpty()) return;
+                HTREEITEM countNode = m_pMailboxTree->InsertItem(countText, 0, 0, fileNode, TVI_FIRST);
+                m_pMailboxTree->SetItemData(countNode, static_cast<quintptr>(number));
+                m_pMailboxTree->SetCheck(countNode, true);
+                m_pMailboxTree->Expand(fileNode);
+            });
 
     // The listing's rows reach the message list.
     auto* listing = new ListOperation(session, this);

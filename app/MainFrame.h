@@ -31,6 +31,8 @@ class CRibbonBar;
 class CRibbonStatusBarCls;
 class CMyCaptionBar;
 class ListOperation;
+class ScanOperation;
+class SnapshotOperation;
 class PreviewOperation;
 
 class CMainFrame : public QMainWindow {
@@ -57,6 +59,7 @@ public:
 
     // The open mailboxes, the busy state, the work folder.
     MailboxSession& Session() const { return *m_pSession; }
+    SnapshotOperation& Snapshots() const { return *m_pSnapshotOperation; }
 
     // ---- messages and threads ----
     // Runs the handler of msg on the UI thread: directly when called there,
@@ -144,6 +147,8 @@ private:
     QDockWidget* m_pOutputDock = nullptr;
     MailboxSession* m_pSession = nullptr;
     QString m_lastPreviewUrl;
+    ScanOperation* m_pScanOperation = nullptr;
+    SnapshotOperation* m_pSnapshotOperation = nullptr;
     ListOperation* m_pListOperation = nullptr;
     PreviewOperation* m_pPreviewOperation = nullptr;
     // The progress range of the last reset, before scaling onto the bar.

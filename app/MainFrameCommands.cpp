@@ -8,7 +8,8 @@
 #include "resources/ProductInfo.h"
 #include "app/RecentFiles.h"
 #include "app/RibbonBar.h"
-#include "app/ScanWorkerStart.h"
+#include "dialogs/SelectFilesDlg.h"
+#include "session/ScanOperation.h"
 #include "app/SnapshotCommands.h"
 #include "app/WindowLayout.h"
 #include "app/WindowMessages.h"
@@ -59,7 +60,12 @@ void CMainFrame::OnOpen() {
     if (RefuseIfBusy()) return;
     // Busy from the dialog on: no other command starts while it is up.
     MailboxSession::BusyGuard busy = m_pSession->Begin();
-    if (!RunSelectFilesDialog(*this)) return;
+    // OK fills the session's chosen files and temporary folder.
+    CSelectFilesDlg& dialog = SelectFilesDlg(this);
+    dialog.SetSelectionTarget(m_pSession->m_selectedFiles, m_pSession->m_strTempFolder);
+    const bool accepted = dialog.DoModal() == QDialog::Accepted;
+    dialog.ResetSelectionTarget();  // the dialog outlives the frame
+    if (!accepted) return;
     PrepareAndStartScan(std::move(busy));
 }
 
@@ -113,7 +119,7 @@ void CMainFrame::PrepareAndStartScan(MailboxSession::BusyGuard busy) {
     ProgressBar()->setValue(0);
     FreeMailboxes();
     UpdateStopButton();
-    StartScanWorker(*this, std::move(busy));
+    m_pScanOperation->Start(std::move(busy));
 }
 
 void CMainFrame::ClearForNewScan() {

@@ -187,9 +187,7 @@ void MakeResultMailboxCurrent(CMainFrame& frame, int row) {
     CTallowmereTopListCtrl* list = frame.m_pMessageList;
     if (!list || frame.IsBusy()) return;
     const int mailbox = list->Model()->ResultMailbox(row);
-    if (mailbox < 0 || static_cast<size_t>(mailbox) >= frame.Session().m_mailboxes.size()) return;
-    MailboxEntry& entry = frame.Session().m_mailboxes[static_cast<size_t>(mailbox)];
-    frame.Session().MakeCurrent(static_cast<size_t>(mailbox) + 1);
+    if (mailbox >= 0) frame.Session().MakeCurrent(static_cast<size_t>(mailbox) + 1);
 }
 
 }  // namespace tallow::find

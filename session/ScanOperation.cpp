@@ -1,38 +1,31 @@
-#include "app/ScanWorkerStart.h"
+#include "session/ScanOperation.h"
 
-#include "app/Application.h"
-#include "app/MainFrame.h"
-#include "app/WindowMessages.h"
-#include "dialogs/SelectFilesDlg.h"
-#include "scan/MailboxFile.h"
-#include "scan/ProgressSink.h"
-#include "scan/ScanWorker.h"
-#include "views/XHtmlTree.h"
-
-#include <QProgressBar>
+#include <QMetaObject>
 
 #include <atomic>
 #include <memory>
 
-namespace {
+#include "scan/MailboxFile.h"
+#include "scan/ProgressSink.h"
+#include "scan/ScanWorker.h"
 
-using tallow::ScanWorkerHost;
+namespace {
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
 
-// The scan worker's view of the session and the mailbox tree. Every call
-// that touches them runs on the UI thread while the worker waits; only the
-// atomic busy flag is read directly.
-class FrameScanHost final : public ScanWorkerHost, public tallow::ProgressSink {
+// The scan worker's view of the session and the operation's signals. Every
+// call that touches them runs on the UI thread while the worker waits; only
+// the atomic busy flag is read directly.
+class SessionScanHost final : public tallow::ScanWorkerHost, public tallow::ProgressSink {
 public:
-    explicit FrameScanHost(CMainFrame& frame) : m_frame(frame), m_session(frame.Session()) {}
+    SessionScanHost(MailboxSession& session, ScanOperation& operation) : m_session(session), m_op(operation) {}
 
     bool IsProcessRunning() override { return m_session.m_bProcessRunning.load() != 0; }
     void ClearProcessRunning() override {
         // The scan's work is done: Stop goes grey before the last box shows.
         m_session.RunOnUiThread([this] {
             m_session.m_bProcessRunning = 0;
-            m_frame.UpdateStopButton();
+            emit m_session.busyChanged(m_session.IsBusy());
         });
     }
 
@@ -80,34 +73,26 @@ public:
     tallow::ProgressSink* Progress() override { return this; }
 
     Node InsertNode(Node parent, const std::u16string& text, int nImage) override {
-        HTREEITEM item = nullptr;
-        m_session.RunOnUiThread([&] {
-            if (CXHtmlTree* tree = m_frame.m_pMailboxTree) {
-                auto* hParent = reinterpret_cast<HTREEITEM>(parent);
-                item = tree->InsertItem(Q(text), nImage, nImage, hParent, hParent ? TVI_FIRST : TVI_LAST);
-            }
-        });
-        return reinterpret_cast<Node>(item);
+        ScanOperation::Node node = 0;
+        m_session.RunOnUiThread([&] { emit m_op.nodeInserted(parent, Q(text), nImage, &node); });
+        return node;
     }
     void SetNodeData(Node node, std::uint32_t data) override {
-        OnTree(node, [data](CXHtmlTree& tree, HTREEITEM item) { tree.SetItemData(item, data); });
+        if (node) m_session.RunOnUiThread([&] { emit m_op.nodeDataSet(node, data); });
     }
     void SetNodeCheck(Node node, bool bChecked) override {
-        OnTree(node, [bChecked](CXHtmlTree& tree, HTREEITEM item) { tree.SetCheck(item, bChecked); });
+        if (node) m_session.RunOnUiThread([&] { emit m_op.nodeChecked(node, bChecked); });
     }
     void ExpandNode(Node node) override {
-        OnTree(node, [](CXHtmlTree& tree, HTREEITEM item) { tree.Expand(item); });
+        if (node) m_session.RunOnUiThread([&] { emit m_op.nodeExpanded(node); });
     }
 
     void AddOutputLine(const std::u16string& line) override { m_session.AddOutputLine(Q(line)); }
     void HideProgress() override {
-        m_session.RunOnUiThread([this] {
-            m_frame.ShowProgress(false);
-            if (QProgressBar* bar = m_frame.ProgressBar()) bar->setValue(0);
-        });
+        m_session.RunOnUiThread([this] { emit m_op.progressHidden(); });
     }
     void ShowInfoBox(const std::u16string& text) override {
-        m_session.RunOnUiThread([&] { m_frame.InfoBox(Q(text)); });
+        m_session.RunOnUiThread([&] { emit m_op.infoBoxRequested(Q(text)); });
     }
 
     // The scans report every hundredth position. A changed per-mille value
@@ -135,39 +120,24 @@ public:
     }
 
 private:
-    template <typename Fn>
-    void OnTree(Node node, Fn fn) {
-        if (!node) return;
-        m_session.RunOnUiThread([&] {
-            if (CXHtmlTree* tree = m_frame.m_pMailboxTree) fn(*tree, reinterpret_cast<HTREEITEM>(node));
-        });
-    }
-
     struct PendingStep {
         std::atomic<uint64_t> value{0};
         std::atomic<bool> posted{false};
     };
 
-    CMainFrame& m_frame;
     MailboxSession& m_session;
+    ScanOperation& m_op;
     uint64_t m_lastStep = 0;  // worker thread only
     std::shared_ptr<PendingStep> m_step = std::make_shared<PendingStep>();
 };
 
 }  // namespace
 
-bool RunSelectFilesDialog(CMainFrame& frame) {
-    MailboxSession& session = frame.Session();
-    CSelectFilesDlg& dialog = SelectFilesDlg(&frame);
-    dialog.SetSelectionTarget(session.m_selectedFiles, session.m_strTempFolder);
-    const bool accepted = dialog.DoModal() == QDialog::Accepted;
-    dialog.ResetSelectionTarget();  // the dialog outlives the frame
-    return accepted;
-}
+ScanOperation::ScanOperation(MailboxSession& session, QObject* parent) : QObject(parent), m_session(session) {}
 
-void StartScanWorker(CMainFrame& frame, MailboxSession::BusyGuard busy) {
-    frame.Session().StartWorker(std::move(busy), [&frame] {
-        FrameScanHost host(frame);
+void ScanOperation::Start(MailboxSession::BusyGuard busy) {
+    m_session.StartWorker(std::move(busy), [this] {
+        SessionScanHost host(m_session, *this);
         tallow::ScanWorker(host);
     });
 }
