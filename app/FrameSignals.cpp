@@ -94,6 +94,8 @@ void CMainFrame::ConnectSignals() {
     connect(listing, &ListOperation::rowsComplete, this,
             [this](const void* mailbox) { m_pMessageList->Model()->KeepRowsFor(mailbox); });
     connect(listing, &ListOperation::listingShown, this, [this] {
+        // Sorting and filtering keys are made on a worker from now on.
+        m_pMessageList->Model()->PrepareKeys();
         m_pMessageList->EnsureLastVisible();
         InfoBox(QStringLiteral("Click on emails items to see preview."));
     });

@@ -4,8 +4,10 @@
 // that narrows what the previous keystroke kept).
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -86,6 +88,28 @@ void BM_FirstFilter(benchmark::State& state) {
     }
 }
 
+// The viewer's path: keys are made on a worker once the listing has ended,
+// and a sort asked for at once is applied when they arrive. Timed: what the
+// UI thread spends in the Sort call; the counter keys_ready_ms is how long
+// the worker took (the UI thread kept handling events meanwhile).
+void BM_SortRightAfterListing(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = MakeModel();
+        const auto started = std::chrono::steady_clock::now();
+        model->PrepareKeys();
+        state.ResumeTiming();
+        model->Sort(MessageListModel::ColSubject, Qt::AscendingOrder);
+        state.PauseTiming();
+        while (model->KeysPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.counters["keys_ready_ms"] = std::chrono::duration<double, std::milli>(
+                                              std::chrono::steady_clock::now() - started).count();
+        benchmark::DoNotOptimize(model->ItemData(0));
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+
 MessageListModel& Shared() {
     static auto* model = MakeModel().release();
     return *model;
@@ -147,6 +171,7 @@ void BM_FilterRareWord(benchmark::State& state) {
 
 BENCHMARK(BM_FirstSort)->Arg(MessageListModel::ColSubject)->Arg(MessageListModel::ColDate)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFilter)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortRightAfterListing)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Arg(MessageListModel::ColTo)->Arg(MessageListModel::ColFrom)->Arg(MessageListModel::ColSubject)
     ->Arg(MessageListModel::ColDate)->Arg(MessageListModel::ColAttachment)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);

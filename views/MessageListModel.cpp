@@ -7,6 +7,12 @@
 #include <optional>
 #include <thread>
 
+#include <QCoreApplication>
+
+#include <functional>
+#include <QPointer>
+#include <QThreadPool>
+
 #include "search/MailDate.h"
 #include "views/ListIcons.h"
 #include "views/MessageListKeys.h"
@@ -93,10 +99,10 @@ std::vector<int> MessageListModel::ShownRows(const std::vector<uint32_t>& stored
     return rows;
 }
 
-std::string_view MessageListModel::RawCell(const Record& r, int field) const {
+std::string_view MessageListModel::RawCell(const RowStore& store, const Record& r, int field) {
     uint32_t offset = r.start;
     for (int f = 0; f < field; ++f) offset += r.len[f];
-    return {m_store->chunks[r.chunk].get() + offset, r.len[field]};
+    return {store.chunks[r.chunk].get() + offset, r.len[field]};
 }
 
 int MessageListModel::columnCount(const QModelIndex& parent) const {
@@ -305,11 +311,12 @@ void MessageListModel::ResetView() {
     m_sortOrder = Qt::AscendingOrder;
     m_filter.clear();
     m_filterFolded.clear();
+    m_pendingSortColumn = -1;
+    m_pendingFilter = false;
 }
 
-void MessageListModel::FoldRows() {
-    RowKeys& k = m_store->keys;
-    const size_t total = m_store->rows.size();
+void MessageListModel::FoldRows(const RowStore& store, RowKeys& k) {
+    const size_t total = store.rows.size();
     if (k.foldedStart.empty()) k.foldedStart.push_back(0);
     const size_t first = k.foldedStart.size() - 1;
     if (first >= total) return;
@@ -329,9 +336,9 @@ void MessageListModel::FoldRows() {
         Part& out = parts[part];
         out.ends.reserve(to - from);
         for (size_t i = from; i < to; ++i) {
-            const Record& r = m_store->rows[i];
+            const Record& r = store.rows[i];
             for (int f = 0; f < 3; ++f) {
-                const std::string_view raw = RawCell(r, f);
+                const std::string_view raw = RawCell(store, r, f);
                 std::string folded = listkeys::FoldUtf8(raw.data(), raw.size());
                 std::replace(folded.begin(), folded.end(), '\x01', ' ');
                 if (f) out.text.push_back('\x01');
@@ -351,27 +358,99 @@ void MessageListModel::FoldRows() {
     }
 }
 
-void MessageListModel::MakeDates() {
-    RowKeys& k = m_store->keys;
-    for (size_t i = k.dates.size(); i < m_store->rows.size(); ++i) {
-        const std::optional<int64_t> t = tallow::search::ParseMailDate(RawCell(m_store->rows[i], 3));
+void MessageListModel::MakeDates(const RowStore& store, RowKeys& k) {
+    for (size_t i = k.dates.size(); i < store.rows.size(); ++i) {
+        const std::optional<int64_t> t = tallow::search::ParseMailDate(RawCell(store, store.rows[i], 3));
         k.dates.push_back(t ? *t : kUndated);
     }
 }
 
-void MessageListModel::MakeRanks(int field) {
-    RowKeys& k = m_store->keys;
-    if (k.ranks[field].size() == m_store->rows.size()) return;
-    FoldRows();
+void MessageListModel::MakeRanks(const RowStore& store, RowKeys& k, int field) {
+    if (k.ranks[field].size() == store.rows.size()) return;
+    FoldRows(store, k);
     std::vector<std::string_view> texts;
-    texts.reserve(m_store->rows.size());
+    texts.reserve(store.rows.size());
     const std::string_view all = k.folded;
-    for (size_t i = 0; i < m_store->rows.size(); ++i) {
+    for (size_t i = 0; i < store.rows.size(); ++i) {
         std::string_view row = all.substr(k.foldedStart[i], k.foldedStart[i + 1] - k.foldedStart[i]);
         for (int f = 0; f < field; ++f) row.remove_prefix(std::min(row.size(), row.find('\x01') + 1));
         texts.push_back(row.substr(0, row.find('\x01')));
     }
     k.ranks[field] = listkeys::CollationRanks(texts);
+}
+
+bool MessageListModel::FoldedReady() const {
+    return m_store->keys.foldedStart.size() == m_store->rows.size() + 1;
+}
+
+bool MessageListModel::KeyReady(int column) const {
+    const RowKeys& k = m_store->keys;
+    const size_t rows = m_store->rows.size();
+    if (column == ColDate) return k.dates.size() == rows;
+    if (column >= ColTo && column <= ColSubject) return k.ranks[column - ColTo].size() == rows;
+    return true;
+}
+
+void MessageListModel::PrepareKeys() {
+    const std::shared_ptr<RowStore> store = m_store;
+    const RowKeys& k = store->keys;
+    const size_t rows = store->rows.size();
+    const bool ready = k.foldedStart.size() == rows + 1 && k.dates.size() == rows && k.ranks[0].size() == rows &&
+                       k.ranks[1].size() == rows && k.ranks[2].size() == rows;
+    if (rows == 0 || ready || store->keysPending) return;
+    store->keysPending = true;
+    // The worker reads the rows, which stay as they are while it holds the
+    // store, and makes keys of its own. Each key goes to the UI thread as soon
+    // as it is made, in the order users need them: the filter's folded texts,
+    // the dates, then the Subject, From and To ranks.
+    QPointer<MessageListModel> model(this);
+    QThreadPool::globalInstance()->start([store, model] {
+        const auto deliver = [&](std::function<void(RowKeys&)> install, bool last) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [store, model, install = std::move(install), last] {
+                    install(store->keys);
+                    if (last) store->keysPending = false;
+                    if (model) model->KeysArrived(store);
+                },
+                Qt::QueuedConnection);
+        };
+        const size_t rows = store->rows.size();
+        RowKeys keys;
+        FoldRows(*store, keys);
+        deliver([folded = keys.folded, starts = keys.foldedStart, rows](RowKeys& k) mutable {
+            if (k.foldedStart.size() != rows + 1) {
+                k.folded = std::move(folded);
+                k.foldedStart = std::move(starts);
+            }
+        }, false);
+        MakeDates(*store, keys);
+        deliver([dates = std::move(keys.dates), rows](RowKeys& k) mutable {
+            if (k.dates.size() != rows) k.dates = std::move(dates);
+        }, false);
+        for (int field : {2, 1, 0}) {
+            MakeRanks(*store, keys, field);
+            deliver([ranks = std::move(keys.ranks[field]), field, rows](RowKeys& k) mutable {
+                if (k.ranks[field].size() != rows) k.ranks[field] = std::move(ranks);
+            }, field == 0);
+        }
+    });
+}
+
+void MessageListModel::KeysArrived(const std::shared_ptr<RowStore>& store) {
+    if (store != m_store) return;
+    if (m_pendingFilter && FoldedReady()) {
+        m_pendingFilter = false;
+        const QString text = m_filter;
+        m_filterFolded.clear();
+        m_filter.clear();
+        SetFilter(text);
+    }
+    if (m_pendingSortColumn >= 0 && KeyReady(m_pendingSortColumn)) {
+        const int column = m_pendingSortColumn;
+        m_pendingSortColumn = -1;
+        Sort(column, m_pendingSortOrder);
+    }
 }
 
 bool MessageListModel::Matches(uint32_t stored, const std::string& needle) const {
@@ -391,6 +470,14 @@ void MessageListModel::ShowOrder(std::vector<uint32_t> shown) {
 }
 
 void MessageListModel::Sort(int column, Qt::SortOrder order) {
+    if (m_store->keysPending && !KeyReady(column)) {
+        m_pendingSortColumn = column;  // applied when the keys arrive
+        m_pendingSortOrder = order;
+        m_sortColumn = column;
+        m_sortOrder = order;
+        return;
+    }
+    m_pendingSortColumn = -1;
     const size_t total = m_store->rows.size();
     if (column <= ColEnvelope || column >= ColumnCount) {
         m_sortColumn = -1;
@@ -447,6 +534,12 @@ void MessageListModel::SetFilter(const QString& text) {
         m_filter = text;
         return;
     }
+    if (m_store->keysPending && !needle.empty() && !FoldedReady()) {
+        m_filter = text;  // applied when the keys arrive
+        m_pendingFilter = true;
+        return;
+    }
+    m_pendingFilter = false;
     FoldRows();
     // A longer text that holds the previous one can only narrow what is shown.
     const bool narrows = m_mapped && !m_filterFolded.empty() && needle.find(m_filterFolded) != std::string::npos;

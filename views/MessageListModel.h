@@ -80,6 +80,12 @@ public:
     // Keeps the rows whose To, From or Subject holds the text, ignoring case
     // and diacritics; an empty text keeps every row.
     void SetFilter(const QString& text);
+    // Makes the sort and filter keys of the shown rows on a worker, so that
+    // the first sort or keystroke after a listing finds them ready. Until
+    // they arrive, a sort or filter that needs them waits (the UI does not):
+    // it is applied when they come. Call it once a listing has ended.
+    void PrepareKeys();
+    bool KeysPending() const { return m_store->keysPending; }
     QString Filter() const { return m_filter; }
     // Rows stored, whatever the filter shows.
     int TotalRows() const { return static_cast<int>(m_store->rows.size()); }
@@ -95,8 +101,9 @@ private:
         uint32_t len[4];
         bool hasAttachments;
     };
-    // Folded texts and sort keys of a listing's rows, made when first needed
-    // and kept with the rows (kept rows bring their keys along).
+    // Folded texts and sort keys of a listing's rows, kept with the rows
+    // (kept rows bring their keys along). Made on a worker once a listing
+    // has ended (PrepareKeys), or on the UI thread for rows added since.
     struct RowKeys {
         std::string folded;                 // To \x01 From \x01 Subject, folded, row after row
         std::vector<uint64_t> foldedStart;  // per row, and one past the last
@@ -104,18 +111,30 @@ private:
         std::vector<uint32_t> ranks[3];     // collation ranks of To, From, Subject
     };
     // The rows of one listing and the text arena their cells point into.
+    // A store another thread reads is never changed (AppendRows copies a
+    // shared store first); its keys are the UI thread's.
     struct RowStore {
         std::vector<Record> rows;
         std::vector<std::unique_ptr<char[]>> chunks;
         uint32_t chunkUsed = 0;
         RowKeys keys;
+        bool keysPending = false;  // a worker is making its keys
     };
     static constexpr int64_t kUndated = INT64_MAX;
     const Record* RecordAt(int row) const;
-    std::string_view RawCell(const Record& r, int field) const;
-    void FoldRows();                 // folds the rows not folded yet
-    void MakeDates();
-    void MakeRanks(int field);
+    static std::string_view RawCell(const RowStore& store, const Record& r, int field);
+    std::string_view RawCell(const Record& r, int field) const { return RawCell(*m_store, r, field); }
+    static void FoldRows(const RowStore& store, RowKeys& keys);  // folds the rows not folded yet
+    static void MakeDates(const RowStore& store, RowKeys& keys);
+    static void MakeRanks(const RowStore& store, RowKeys& keys, int field);
+    void FoldRows() { FoldRows(*m_store, m_store->keys); }
+    void MakeDates() { MakeDates(*m_store, m_store->keys); }
+    void MakeRanks(int field) { MakeRanks(*m_store, m_store->keys, field); }
+    bool FoldedReady() const;
+    bool KeyReady(int column) const;  // the key a sort by this column compares
+    // A key the worker made has arrived: a sort or filter asked for meanwhile
+    // that it serves is applied.
+    void KeysArrived(const std::shared_ptr<RowStore>& store);
     bool Matches(uint32_t stored, const std::string& needle) const;
     // Recomputes m_shown from the sort order and the filter, telling the views.
     void ShowOrder(std::vector<uint32_t> shown);
@@ -133,6 +152,10 @@ private:
     QString m_filter;
     std::string m_filterFolded;
     std::map<const void*, std::shared_ptr<RowStore>> m_kept;
+    // Asked for while the keys were being made (column -1: none).
+    int m_pendingSortColumn = -1;
+    Qt::SortOrder m_pendingSortOrder = Qt::AscendingOrder;
+    bool m_pendingFilter = false;
     QString m_mailboxName;
     bool m_results = false;
     std::vector<QString> m_resultNames;

@@ -261,6 +261,37 @@ private slots:
         list.AppendRows({Row(1, u"x"), Row(2, u"y")});
         QCOMPARE(items(), (std::vector<uint64_t>{1, 2}));  // a new listing shows every row, unsorted
     }
+    // After a listing the keys are made on a worker: a sort or a filter asked
+    // for before they arrive is applied when they come, never half-done.
+    void keysMadeOnAWorkerServeSortAndFilterAskedMeanwhile() {
+        CTallowmereTopListCtrl list;
+        std::vector<MessageListRow> rows;
+        for (uint64_t i = 0; i < 60000; ++i) {
+            const std::string n = std::to_string(59999 - i);
+            rows.push_back(Row(i, u"subject " + std::u16string(n.begin(), n.end())));
+        }
+        list.AppendRows(rows);
+        const auto firstItems = [&](int count) {
+            std::vector<uint64_t> out;
+            for (int r = 0; r < count && r < list.GetItemCount(); ++r) out.push_back(list.GetItemData(r));
+            return out;
+        };
+        MessageListModel* model = list.Model();
+        model->PrepareKeys();
+        QVERIFY(model->KeysPending());
+        model->Sort(MessageListModel::ColSubject, Qt::AscendingOrder);  // numeric collation: "subject 0" first
+        list.SetFilter("subject 1");
+        QCOMPARE(model->SortColumn(), int(MessageListModel::ColSubject));  // the header shows it at once
+        QTRY_VERIFY_WITH_TIMEOUT(!model->KeysPending(), 20000);
+        QCOMPARE(list.GetItemCount(), 11111);  // "subject 1", "subject 1x", ... "subject 1xxxx"
+        QCOMPARE(firstItems(3), (std::vector<uint64_t>{59998, 59989, 59988}));  // 1, 10, 11: by number
+        // Asked again, nothing is made twice; a new listing starts without keys.
+        model->PrepareKeys();
+        QVERIFY(!model->KeysPending());
+        list.DeleteAllItems();
+        QVERIFY(!model->KeysPending());
+    }
+
     void filterFieldTypesEscapesAndAsksForASearch() {
         CTallowFenwickProjView view(nullptr);
         view.resize(900, 400);
