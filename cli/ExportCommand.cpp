@@ -1,9 +1,12 @@
 // tallow-mbox export --format eml|mbox|csv --out OUT PATH [ITEM...]: the
 // messages as .eml files, one mboxrd file, or the list's rows as CSV.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "cli/ItemArguments.h"
 #include "cli/JsonWriter.h"
 #include "cli/ScanSupport.h"
+#include "export/BackgroundCopies.h"
 #include "export/CsvWriter.h"
 #include "export/MboxrdWriter.h"
 #include "export/MessageExport.h"
@@ -43,6 +47,8 @@ void PrintExported(const std::string& path, uint64_t item, const std::string& ou
 }
 
 // One .eml file per message in the folder OUT; an existing file stops the run.
+// This thread creates the files in order while a second one copies the bytes
+// into them; a file is reported once its copy has ended, in item order.
 int ExportEml(const ExportOptions& o, const MailboxEntry& entry, const std::vector<uint64_t>& items)
 {
     std::string error;
@@ -51,22 +57,40 @@ int ExportEml(const ExportOptions& o, const MailboxEntry& entry, const std::vect
         return kExitInputFailed;
     }
     const std::string folder = o.out.back() == '/' ? o.out : o.out + "/";
-    for (const uint64_t item : items) {
-        const std::string target = folder + std::to_string(item) + ".eml";
-        const exporting::ExportExtent extent = exporting::LocateExportMessage(*entry.pFile, item);
-        OutputFile file;
-        if (!file.Create(target)) {
-            PrintFileError(target, errno == EEXIST ? "exists already; nothing was overwritten" : file.ErrorText());
+    const auto targetOf = [&](uint64_t item) { return folder + std::to_string(item) + ".eml"; };
+    exporting::BackgroundCopies copies(entry.pFile->Descriptor());
+    size_t reported = 0;  // items[0, reported) are written and reported
+    // Reports finished copies while more than `keep` are in flight. A failed
+    // copy ends the run as it would have had it been the last one made: the
+    // files made after it are removed.
+    const auto reportDone = [&](size_t keep, size_t created) {
+        while (copies.InFlight() > keep) {
+            if (!copies.TakeOldest(error)) {
+                PrintFileError(targetOf(items[reported]), error);
+                while (copies.InFlight() > 0) copies.TakeOldest(error);
+                for (size_t later = reported + 1; later < created; ++later) ::unlink(targetOf(items[later]).c_str());
+                return false;
+            }
+            PrintExported(o.path, items[reported], targetOf(items[reported]));
+            ++reported;
+        }
+        return true;
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string target = targetOf(items[i]);
+        const exporting::ExportExtent extent = exporting::LocateExportMessage(*entry.pFile, items[i]);
+        auto file = std::make_unique<OutputFile>();
+        if (!file->Create(target)) {
+            const std::string reason = errno == EEXIST ? "exists already; nothing was overwritten" : file->ErrorText();
+            if (!reportDone(0, i)) return kExitInputFailed;
+            PrintFileError(target, reason);
             return kExitInputFailed;
         }
         // The bytes go from file to file in the kernel: no copy through this process.
-        if (!file.CopyRange(entry.pFile->Descriptor(), extent.begin, extent.end - extent.begin) || !file.Close()) {
-            PrintFileError(target, file.ErrorText());
-            return kExitInputFailed;
-        }
-        PrintExported(o.path, item, target);
+        copies.Add(std::move(file), extent.begin, extent.end - extent.begin);
+        if (!reportDone(exporting::BackgroundCopies::kMaxInFlight - 1, i + 1)) return kExitInputFailed;
     }
-    return kExitOk;
+    return reportDone(0, items.size()) ? kExitOk : kExitInputFailed;
 }
 
 // One file OUT: mboxrd messages or CSV rows, written as they are made.

@@ -25,12 +25,13 @@ bool OutputFile::Create(const std::string& path, int mode) {
     m_error = std::strerror(errno);
     return false;
   }
-  m_buffer.reserve(kBufferSize);
   return true;
 }
 
 bool OutputFile::Write(std::string_view bytes) {
   if (m_fd < 0 || m_failed) return false;
+  // The buffer is made on the first write: a file filled by CopyRange needs none.
+  if (m_buffer.capacity() < kBufferSize) m_buffer.reserve(kBufferSize);
   if (m_buffer.size() + bytes.size() <= kBufferSize) {
     m_buffer.append(bytes);
     return true;

@@ -2,6 +2,8 @@
 // that exists is ever replaced.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -67,6 +69,24 @@ TEST(ExportCommand, NothingIsOverwrittenAndBadItemsAreUsageErrors) {
     }
     EXPECT_EQ(ReadAll(taken), "mine");
     EXPECT_EQ(ReadAll(folder + "/2.eml"), "mine");
+}
+
+// Files are created in item order while their bytes are copied alongside:
+// a file that exists stops the run exactly there, with the earlier ones
+// written and reported and none after it made.
+TEST(ExportCommand, AnExistingFileStopsTheRunWhereItIs) {
+    const std::string folder = CliScratchFolder() + "/eml-stop";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/2.eml") << "mine";
+    const CommandResult r = RunTallowMbox({"export", "--format", "eml", "--out", folder, kBox, "0", "1", "2", "3"});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(json::parse(r.lines[0])["item"], 0);
+    EXPECT_EQ(json::parse(r.lines[1])["item"], 1);
+    EXPECT_FALSE(r.errors.empty());
+    EXPECT_EQ(ReadAll(folder + "/2.eml"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/3.eml"));
+    EXPECT_FALSE(ReadAll(folder + "/1.eml").empty());
 }
 
 TEST(AttachmentsCommand, WritesTheStripsAttachmentsDecoded) {
