@@ -8,6 +8,7 @@
 #include "mime/DisplayText.h"
 #include "mime/MimeCodeBase64.h"
 #include "mime/MimeMessage.h"
+#include "mime/PartRoles.h"
 #include "mime/RunFlag.h"
 #include "presentation/LineEnds.h"
 #include "text/TextCodec.h"
@@ -78,11 +79,6 @@ std::string SubtypeOf(const CMimeBody& part) {
     return slash == type.npos ? std::string() : type.substr(slash + 1);
 }
 
-bool IsDispositionAttachment(const CMimeBody& part) {
-    const std::string* value = part.FieldValue("Content-Disposition");
-    return value && StartsWithNoCase(Trim(*value), "attachment");
-}
-
 struct Body {
     const CMimeBody* part = nullptr;
     bool html = false;
@@ -124,7 +120,7 @@ Body FindBody(const CMimeBody& part) {
         }
         return {};
     }
-    if (part.MediaTypeIndex() != mime::kMediaText || IsDispositionAttachment(part)) return {};
+    if (!mime::IsBodyPart(part)) return {};
     return Body{&part, SubtypeOf(part) == "html"};
 }
 
@@ -385,6 +381,16 @@ std::string BuildBrowserDocument(std::string_view mhtBytes) {
 
     mime::CMimeMessage message;
     const int64_t loaded = message.Load(bytes.data() + start, bytes.size() - start);
+    return BrowserDocumentOfParsed(message, loaded, std::string_view(bytes).substr(start));
+}
+
+std::string_view AfterFromLine(std::string_view bytes) {
+    if (bytes.substr(0, 5) != "From ") return bytes;
+    const size_t eol = bytes.find("\r\n");
+    return eol == std::string_view::npos ? std::string_view() : bytes.substr(eol + 2);
+}
+
+std::string BrowserDocumentOfParsed(const mime::CMimeMessage& message, int64_t loaded, std::string_view text) {
     if (mime::StopRequested()) return {};  // the parts are incomplete; nothing is shown
 
     std::string doc;
@@ -394,7 +400,7 @@ std::string BuildBrowserDocument(std::string_view mhtBytes) {
 
     const Body body = loaded > 0 ? FindBody(message) : Body{};
     if (!body.part) {
-        AppendFallbackBody(doc, message, loaded, std::string_view(bytes).substr(start));
+        AppendFallbackBody(doc, message, loaded, text);
         doc.append("--").append(kBoundary).append("--\r\n");
         return doc;
     }
@@ -506,7 +512,10 @@ void AppendMarkedText(std::string& out, std::string_view run, const MarkRanges& 
 }  // namespace
 
 std::string BuildMarkedDocument(std::string_view mhtBytes, const MarkRanges& find) {
-    std::string doc = BuildBrowserDocument(mhtBytes);
+    return MarkBrowserDocument(BuildBrowserDocument(mhtBytes), find);
+}
+
+std::string MarkBrowserDocument(std::string doc, const MarkRanges& find) {
     BodyPart body;
     if (!FindBodyPart(doc, body)) return doc;
     const std::string html = text::Utf16ToUtf8(mime::FieldBytesToDisplayText(body.content, body.charset));
