@@ -11,6 +11,7 @@
 #include "app/core/LogFile.h"
 #include "app/core/Timestamp.h"
 #include "app/core/WorkFolder.h"
+#include "views/PreviewScheme.h"
 
 #include <QTimer>
 
@@ -89,5 +90,6 @@ void CTallowFenwickProjApp::RemoveTempWorkFolder() const {
 }
 
 QString CTallowFenwickProjApp::CreateBlankPreviewPage() const {
-    return QString::fromStdU16String(tallow::CreateBlankPreviewPage(m_strTempFolder.toStdU16String()));
+    // Served from memory by the browser's own scheme: no file to write.
+    return PreviewBlankUrl().toString();
 }

@@ -61,7 +61,7 @@ public:
     QString GetTempWorkFolder() const;  // ends in "/"; empty when unusable
     void DeleteFolderContents(const QString& folder) const;
     void RemoveTempWorkFolder() const;
-    QString CreateBlankPreviewPage() const;  // "" on failure
+    QString CreateBlankPreviewPage() const;  // the browser's blank page
 
 private:
     CMainFrame* m_pMainFrame = nullptr;

@@ -6,6 +6,7 @@
 #include "app/StartupClock.h"
 #include "app/ViewerCommandLine.h"
 #include "app/core/PathNames.h"
+#include "views/PreviewScheme.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     // The preview browser's sandbox cannot start as root; normal users keep it.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    RegisterPreviewScheme();  // the engine learns its schemes before the application exists
     int qtArgc = commandLine.qtArgumentCount;
     QApplication qapp(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tallow-viewer"));

@@ -554,3 +554,57 @@ std::string MarkBrowserDocument(std::string doc, const MarkRanges& find) {
 }
 
 }  // namespace tallow
+
+namespace tallow {
+namespace {
+
+// The value of header line `name` in a part header written by AppendPart.
+std::string_view HeaderLineValue(std::string_view header, std::string_view name) {
+    for (size_t at = 0; at < header.size();) {
+        const size_t eol = header.find("\r\n", at);
+        const std::string_view line = header.substr(at, eol == std::string_view::npos ? eol : eol - at);
+        if (line.size() > name.size() + 1 && line.substr(0, name.size()) == name && line[name.size()] == ':')
+            return Trim(line.substr(name.size() + 1));
+        if (eol == std::string_view::npos) break;
+        at = eol + 2;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<BrowserDocumentPart> SplitBrowserDocument(std::string_view doc) {
+    std::vector<BrowserDocumentPart> parts;
+    const std::string delimiter = "--" + std::string(kBoundary);
+    size_t at = doc.find(delimiter);
+    while (at != std::string_view::npos) {
+        at += delimiter.size();
+        if (doc.substr(at, 2) != "\r\n") break;  // the closing delimiter
+        const size_t headerEnd = doc.find("\r\n\r\n", at + 2);
+        if (headerEnd == std::string_view::npos) break;
+        const size_t next = doc.find("\r\n" + delimiter, headerEnd + 4);
+        if (next == std::string_view::npos) break;
+        const std::string_view header = doc.substr(at + 2, headerEnd + 2 - at - 2);
+        BrowserDocumentPart part;
+        std::string_view type = HeaderLineValue(header, "Content-Type");
+        if (const size_t semicolon = type.find(';'); semicolon != std::string_view::npos) {
+            const std::string_view params = type.substr(semicolon + 1);
+            type = Trim(type.substr(0, semicolon));
+            if (const size_t cs = params.find("charset=\""); cs != std::string_view::npos) {
+                const size_t close = params.find('"', cs + 9);
+                if (close != std::string_view::npos) part.charset.assign(params.substr(cs + 9, close - cs - 9));
+            }
+        }
+        part.contentType.assign(type);
+        part.location.assign(HeaderLineValue(header, "Content-Location"));
+        mime::CMimeCodeBase64 codec(false);
+        codec.SetInput(doc.substr(headerEnd + 4, next - headerEnd - 4));
+        part.content.resize(static_cast<size_t>(codec.DecodedLength()));
+        part.content.resize(static_cast<size_t>(codec.Decode(part.content.data(), static_cast<int64_t>(part.content.size()))));
+        parts.push_back(std::move(part));
+        at = next + 2;
+    }
+    return parts;
+}
+
+}  // namespace tallow

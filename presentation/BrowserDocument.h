@@ -45,6 +45,16 @@ using MarkRanges = std::function<std::vector<std::pair<size_t, size_t>>(std::u16
 // in <mark>: the words a search found, shown in the preview.
 std::string BuildMarkedDocument(std::string_view mhtBytes, const MarkRanges& find);
 
+// One part of a document built above, its transfer encoding undone: the
+// body first (text/html), then the inline parts it references by "cid:".
+struct BrowserDocumentPart {
+    std::string contentType;  // "type/subtype"
+    std::string charset;      // empty when none is declared
+    std::string location;     // "cid:<reference>" as the body names it
+    std::string content;
+};
+std::vector<BrowserDocumentPart> SplitBrowserDocument(std::string_view doc);
+
 // The marks put into a document built above.
 std::string MarkBrowserDocument(std::string doc, const MarkRanges& find);
 

@@ -1,17 +1,18 @@
 #include "views/PreviewWorker.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include "app/Application.h"
 #include "app/MainFrame.h"
 #include "app/WindowMessages.h"
-#include "mime/RunFlag.h"
-#include "presentation/MessagePreview.h"
+#include "presentation/PreviewDocument.h"
 #include "search/Highlight.h"
 #include "search/SearchQuery.h"
-#include "views/BrowserDocumentFile.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
+#include "views/PreviewScheme.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ using namespace tallow::msg;
 
 QString Q(const std::u16string& s) {
     return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
-void Navigate(CMainFrame& frame, const QString& url) {
-    frame.RunOnUiThread([&] {
-        frame.m_strPreviewUrl = url;
-        frame.SendMessage(WM_NAVIGATE_PREVIEW, 0, 0);
-    });
 }
 
 // The ranges of a text run that hold the words of the search.
@@ -77,28 +71,25 @@ int ShowMessagePreviewThread(CMainFrame& frame) {
         return 1;
     }
 
-    const tallow::PreviewResult preview =
-        tallow::RenderMessagePreview(*mailbox, index, isImm, tempFolder.toStdU16String());
+    // One read and one parse, here off the UI thread; Stop ends the parse of
+    // a large message too.
+    tallow::PreviewOptions options;
+    options.withBrowserDocument = true;
+    if (!searchQuery.isEmpty()) options.marks = SearchMarks(searchQuery);
+    const tallow::PreviewDocument preview =
+        tallow::BuildPreviewDocument(*mailbox, index, isImm, tempFolder.toStdU16String(), options);
     if (!preview.bWritten || app.m_bProcessRunning.load() == 0) {
         app.m_bProcessRunning = 0;  // the browser keeps the blank page
         return 1;
     }
+    const QUrl document = PublishPreviewDocument(kMessagePreviewSlot, tallow::SplitBrowserDocument(preview.browserDocument));
 
-    // The browser's document is parsed here, off the UI thread; Stop ends
-    // the parse of a large message too.
-    {
-        const tallow::mime::RunFlagScope stoppable(mailbox->m_bRun);
-        if (searchQuery.isEmpty()) WriteBrowserDocumentFile(Q(preview.strMhtPath));
-        else WriteMarkedBrowserDocumentFile(Q(preview.strMhtPath), SearchMarks(searchQuery));
-    }
-    if (app.m_bProcessRunning.load() == 0) return 1;  // a stopped parse leaves a partial document
-
+    // The header box, the browser and the attachment strip, from the same value.
     frame.RunOnUiThread([&] {
         const tallow::MessageSummary& s = preview.summary;
         frame.m_pHeaderViewer->SetHeaderTexts(Q(s.Subject), Q(s.From), Q(s.To), Q(s.Date));
-    });
-    Navigate(frame, Q(preview.strMhtPath));
-    frame.RunOnUiThread([&] {
+        frame.m_strPreviewUrl = document.toString();
+        frame.SendMessage(WM_NAVIGATE_PREVIEW, 0, 0);
         for (const std::u16string& name : preview.attachmentItems)
             frame.m_pHeaderViewer->AddAttachment(Q(name));
         if (mailbox) mailbox->m_attachmentPaths.clear();
