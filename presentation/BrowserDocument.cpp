@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -343,23 +345,44 @@ class LeavesById {
     std::unordered_map<std::string_view, List> m_lists;  // views into the parts' header values
 };
 
+// A part's decoded content: what Load decoded, or, after LoadStructure,
+// decoded now from the loaded bytes. Only the parts the document shows are
+// decoded, never a large attachment it leaves out.
+class PartContent {
+ public:
+    explicit PartContent(std::string_view loadedBytes) : m_loadedBytes(loadedBytes) {}
+
+    std::string_view operator()(const CMimeBody& part) {
+        if (part.Content() || m_loadedBytes.empty()) return part.ContentView();
+        try {
+            return m_decoded.emplace_back(part.DecodedContent(m_loadedBytes));
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+    }
+
+ private:
+    std::string_view m_loadedBytes;
+    std::deque<std::string> m_decoded;  // stable addresses for the views handed out
+};
+
 // No text body was found. A header that did not parse shows the message text
 // itself; a multipart without parts its preamble; a lone image itself; any
 // other message (attachments only) an empty page.
 void AppendFallbackBody(std::string& doc, const mime::CMimeMessage& message, int64_t loaded,
-                        std::string_view raw) {
+                        std::string_view raw, PartContent& contentOf) {
     std::string_view text;
     if (loaded <= 0) {
         text = raw;
     } else if (message.MediaTypeIndex() == mime::kMediaMultipart && message.Children().empty()) {
-        text = message.ContentView();
+        text = contentOf(message);
     } else if (message.MediaTypeIndex() == mime::kMediaImage) {
         constexpr std::string_view kImageId = "tallow-message-image";
         const std::string page = "<!DOCTYPE html><html><body><img src=\"cid:" + std::string(kImageId) +
                                  "\"></body></html>";
         AppendPart(doc, "text/html", "utf-8", {}, kBodyLocation, page);
         const std::string type = HeaderToken(MimeTypeOf(message));
-        AppendPart(doc, type, {}, kImageId, "cid:" + std::string(kImageId), message.ContentView());
+        AppendPart(doc, type, {}, kImageId, "cid:" + std::string(kImageId), contentOf(message));
         return;
     }
     AppendPart(doc, "text/html", IsValidUtf8(text) ? "utf-8" : "windows-1252", {}, kBodyLocation,
@@ -390,8 +413,10 @@ std::string_view AfterFromLine(std::string_view bytes) {
     return eol == std::string_view::npos ? std::string_view() : bytes.substr(eol + 2);
 }
 
-std::string BrowserDocumentOfParsed(const mime::CMimeMessage& message, int64_t loaded, std::string_view text) {
+std::string BrowserDocumentOfParsed(const mime::CMimeMessage& message, int64_t loaded, std::string_view text,
+                                    std::string_view loadedBytes) {
     if (mime::StopRequested()) return {};  // the parts are incomplete; nothing is shown
+    PartContent contentOf(loadedBytes);
 
     std::string doc;
     doc.append("MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"")
@@ -400,12 +425,12 @@ std::string BrowserDocumentOfParsed(const mime::CMimeMessage& message, int64_t l
 
     const Body body = loaded > 0 ? FindBody(message) : Body{};
     if (!body.part) {
-        AppendFallbackBody(doc, message, loaded, text);
+        AppendFallbackBody(doc, message, loaded, text, contentOf);
         doc.append("--").append(kBoundary).append("--\r\n");
         return doc;
     }
 
-    const std::string_view content = body.part->ContentView();
+    const std::string_view content = contentOf(*body.part);
     const std::string charset = CharsetOf(*body.part, content);
     if (!body.html) {
         AppendPart(doc, "text/html", charset, {}, kBodyLocation, EscapedPlainText(content));
@@ -421,7 +446,7 @@ std::string BrowserDocumentOfParsed(const mime::CMimeMessage& message, int64_t l
             std::string type = HeaderToken(MimeTypeOf(*leaf));
             std::string partCharset = HeaderToken(Trim(leaf->FieldParameter("Content-Type", "charset")));
             AppendPart(doc, type.empty() ? "application/octet-stream" : type, partCharset,
-                       HeaderText(id), "cid:" + HeaderText(ref), leaf->ContentView());
+                       HeaderText(id), "cid:" + HeaderText(ref), contentOf(*leaf));
         }
     }
     doc.append("--").append(kBoundary).append("--\r\n");

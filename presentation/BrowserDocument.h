@@ -22,11 +22,13 @@ class CMimeMessage;
 // Empty when the thread's run flag (mime/RunFlag.h) stopped the parse.
 std::string BuildBrowserDocument(std::string_view mhtBytes);
 
-// The same document for a message already parsed with Load (content
-// decoded) from bytes with CR LF line ends; `loaded` is what Load returned
-// and `text` the message after its "From " line, shown as it is when
-// nothing parsed.
-std::string BrowserDocumentOfParsed(const mime::CMimeMessage& message, int64_t loaded, std::string_view text);
+// The same document for a message already parsed from bytes with CR LF line
+// ends: with Load (content decoded), or with LoadStructure when
+// `loadedBytes` are the bytes it was given (only the parts shown are then
+// decoded). `loaded` is what the load returned and `text` the message after
+// its "From " line, shown as it is when nothing parsed.
+std::string BrowserDocumentOfParsed(const mime::CMimeMessage& message, int64_t loaded, std::string_view text,
+                                    std::string_view loadedBytes = {});
 
 // The bytes after a leading "From " separator line (all of them when there
 // is none; none when that line has no CR LF).

@@ -134,8 +134,8 @@ PreviewDocument BuildPreviewDocument(MailboxFile& file, uint64_t index, bool bIs
         facts.stripped = true;
     }
     mime::CMimeMessage message;
-    const int64_t loaded = options.withBrowserDocument ? message.Load(parsed.data(), parsed.size())
-                                                       : message.LoadStructure(parsed.data(), parsed.size());
+    // The structure only: the document decodes the few parts it shows.
+    const int64_t loaded = message.LoadStructure(parsed.data(), parsed.size());
     if (mime::StopRequested()) {
         file.m_attachmentPaths.clear();
         return result;
@@ -162,7 +162,7 @@ PreviewDocument BuildPreviewDocument(MailboxFile& file, uint64_t index, bool bIs
         const bool mixed = facts.hadCrLf && facts.bareLf;
         const bool crLfAfterNul = !facts.hadCrLf && !facts.bareLf && facts.anyLf;
         const bool documentSharesParse = !facts.stripped && !facts.rewritten && !mixed && !crLfAfterNul;
-        std::string document = documentSharesParse ? BrowserDocumentOfParsed(message, loaded, AfterFromLine(parsed))
+        std::string document = documentSharesParse ? BrowserDocumentOfParsed(message, loaded, AfterFromLine(parsed), parsed)
                                                    : BuildBrowserDocument(mhtBytes);
         if (mime::StopRequested()) return result;  // a stopped parse gives no document to show
         result.browserDocument = options.marks ? MarkBrowserDocument(std::move(document), options.marks)

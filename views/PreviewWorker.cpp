@@ -37,36 +37,32 @@ tallow::MarkRanges SearchMarks(const QString& query) {
 
 }  // namespace
 
-int ShowMessagePreviewThread(CMainFrame& frame) {
+PreviewRequest PreparePreview(CMainFrame& frame) {
     CTallowFenwickProjApp& app = TheApp();
-
-    uint64_t index = 0;
-    bool validRow = false;
-    tallow::MailboxFile* mailbox = nullptr;
-    bool isImm = false;
-    QString tempFolder;
-    QString searchQuery;
-    frame.RunOnUiThread([&] {
-        if (frame.m_pMessageList && frame.m_pMessageList->Model()->ShowsResults()) searchQuery = frame.m_strSearchQuery;
-        CTallowmereTopListCtrl* list = frame.m_pMessageList;
-        validRow = list && frame.m_nPreviewItem >= 0 && frame.m_nPreviewItem < list->GetItemCount();
-        if (validRow) index = list->GetItemData(frame.m_nPreviewItem);  // the message, not the row
-        mailbox = frame.m_pCurrentMailbox;
-        isImm = frame.m_bCurrentIsImm;
-        tempFolder = app.m_strTempFolder;
-        if (mailbox) mailbox->m_attachmentPaths.clear();
-    });
+    PreviewRequest request;
+    CTallowmereTopListCtrl* list = frame.m_pMessageList;
+    if (list && list->Model()->ShowsResults()) request.searchQuery = frame.m_strSearchQuery;
+    request.validRow = list && frame.m_nPreviewItem >= 0 && frame.m_nPreviewItem < list->GetItemCount();
+    if (request.validRow) request.index = list->GetItemData(frame.m_nPreviewItem);  // the message, not the row
+    request.mailbox = frame.m_pCurrentMailbox;
+    request.isImm = frame.m_bCurrentIsImm;
+    request.tempFolder = app.m_strTempFolder;
+    if (request.mailbox) request.mailbox->m_attachmentPaths.clear();
 
     // A blank page first, and the "File Viewer" tab to the front.
-    frame.RunOnUiThread([&] {
-        frame.m_strPreviewUrl = app.CreateBlankPreviewPage();
-        frame.SendMessage(WM_NAVIGATE_PREVIEW, 0, 0);
-        frame.SendMessage(WM_SELECT_OUTPUT_TAB, 1, 0);
-        frame.m_pHeaderViewer->update();
-    });
+    frame.m_strPreviewUrl = app.CreateBlankPreviewPage();
+    frame.SendMessage(WM_NAVIGATE_PREVIEW, 0, 0);
+    frame.SendMessage(WM_SELECT_OUTPUT_TAB, 1, 0);
+    frame.m_pHeaderViewer->update();
+    return request;
+}
+
+int ShowMessagePreviewThread(CMainFrame& frame, const PreviewRequest& request) {
+    CTallowFenwickProjApp& app = TheApp();
+    tallow::MailboxFile* mailbox = request.mailbox;
 
     // A mailbox whose file could not be opened has offsets but nothing to read.
-    if (!validRow || !mailbox || !mailbox->IsOpen()) {
+    if (!request.validRow || !mailbox || !mailbox->IsOpen()) {
         app.m_bProcessRunning = 0;
         return 1;
     }
@@ -75,9 +71,9 @@ int ShowMessagePreviewThread(CMainFrame& frame) {
     // a large message too.
     tallow::PreviewOptions options;
     options.withBrowserDocument = true;
-    if (!searchQuery.isEmpty()) options.marks = SearchMarks(searchQuery);
-    const tallow::PreviewDocument preview =
-        tallow::BuildPreviewDocument(*mailbox, index, isImm, tempFolder.toStdU16String(), options);
+    if (!request.searchQuery.isEmpty()) options.marks = SearchMarks(request.searchQuery);
+    const tallow::PreviewDocument preview = tallow::BuildPreviewDocument(
+        *mailbox, request.index, request.isImm, request.tempFolder.toStdU16String(), options);
     if (!preview.bWritten || app.m_bProcessRunning.load() == 0) {
         app.m_bProcessRunning = 0;  // the browser keeps the blank page
         return 1;
@@ -101,5 +97,8 @@ int ShowMessagePreviewThread(CMainFrame& frame) {
 }
 
 void StartPreviewWorker(CMainFrame& frame) {
-    frame.StartWorker([&frame] { ShowMessagePreviewThread(frame); });
+    // Read here, on the UI thread, before the worker exists: the worker's
+    // only hand-over is the finished preview.
+    const PreviewRequest request = PreparePreview(frame);
+    frame.StartWorker([&frame, request] { ShowMessagePreviewThread(frame, request); });
 }

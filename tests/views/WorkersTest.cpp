@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QDir>
+#include <QRegularExpression>
 
 #include "app/UiPrompts.h"
 #include "app/WindowMessages.h"
@@ -17,6 +19,7 @@
 #include "views/MessageList.h"
 #include "views/OutputList.h"
 #include "views/OutputWnd.h"
+#include "views/PreviewScheme.h"
 #include "views/WebBrowser.h"
 
 using namespace tallow::msg;
@@ -86,7 +89,7 @@ private slots:
         QCOMPARE(list->GetItemCount(), 3);
         QCOMPARE(Output(frame), out);
         QCOMPARE(frame.m_pHeaderViewer->Subject(), QString());
-        QVERIFY(frame.m_strPreviewUrl.endsWith(".html"));
+        QCOMPARE(frame.m_strPreviewUrl, PreviewBlankUrl().toString());
         QCOMPARE(f.Messages().size(), 1);
     }
 
@@ -263,10 +266,16 @@ private slots:
         QCOMPARE(viewer->AttachmentNames(), QStringList({"a.pdf", "b.doc"}));  // the text part is not listed
         QVERIFY(!viewer->IsFullPane());
         QCOMPARE(frame.m_pOutputWnd->ActiveTab(), 1);
-        QVERIFY(frame.m_strPreviewUrl.endsWith(".mht"));
-        QVERIFY(QFile::exists(frame.m_strPreviewUrl));
+        // The ".mht" file is written as before, and it is the only file:
+        // the browser's document comes from memory.
+        const QDir work(TheApp().GetTempWorkFolder());
+        const QStringList files = work.entryList(QDir::Files | QDir::System);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(QRegularExpression("^Tmp[0-9A-F]{1,4}\\.mht$").match(files[0]).hasMatch(), qPrintable(files[0]));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toString().endsWith("-view.mht"), 20000);
+        QVERIFY(viewer->Browser()->ShowsDocument());
+        QCOMPARE(viewer->Browser()->ShownUrl(), frame.m_strPreviewUrl);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toString() == frame.m_strPreviewUrl, 20000);
         QString text;
         bool done = false;
         viewer->Browser()->page()->toPlainText([&](const QString& t) { text = t; done = true; });
