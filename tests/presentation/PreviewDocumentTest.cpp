@@ -91,4 +91,22 @@ TEST(PreviewDocument, MarksTheWordsOfASearch) {
     EXPECT_EQ(doc.summary.Subject, u"parts");
 }
 
+// The parts the browser is served: the body first, then each inline part
+// under the address the body names it by, decoded.
+TEST(PreviewDocument, SplitGivesTheServedParts) {
+    const std::string doc = tallow::BuildBrowserDocument(kMessage);
+    const std::vector<tallow::BrowserDocumentPart> parts = tallow::SplitBrowserDocument(doc);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].contentType, "text/html");
+    EXPECT_EQ(parts[0].charset, "utf-8");
+    EXPECT_EQ(parts[0].content, "<p>Body <img src=\"cid:pic@x\"></p>");
+    EXPECT_EQ(parts[1].contentType, "image/png");
+    EXPECT_EQ(parts[1].location, "cid:pic@x");
+    EXPECT_EQ(parts[1].content, std::string("\x89PNG\r\n\x1a\n", 8));
+
+    // A document cut short gives the whole parts before the cut only.
+    EXPECT_EQ(tallow::SplitBrowserDocument(doc.substr(0, doc.rfind("\r\n--"))).size(), parts.size() - 1);
+    EXPECT_TRUE(tallow::SplitBrowserDocument("").empty());
+}
+
 }  // namespace
