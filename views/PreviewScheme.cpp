@@ -8,8 +8,6 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
-#include <atomic>
-
 namespace {
 
 constexpr char kCidScheme[] = "cid";
@@ -33,7 +31,7 @@ struct Store {
     QMutex mutex;
     QHash<QString, Document> bySlot;
     QString lastServed;  // the slot whose page was served last
-    std::atomic<quint64> nextSerial{1};
+    quint64 nextSerial = 1;
 };
 
 Store& Documents() {
@@ -62,10 +60,11 @@ bool ParseDocumentUrl(const QUrl& url, QString& slot, quint64& serial) {
 
 QUrl Publish(const QString& slot, Document document) {
     Store& store = Documents();
-    document.serial = store.nextSerial.fetch_add(1);
-    const quint64 serial = document.serial;
+    quint64 serial = 0;
     {
+        // Numbered under the lock: of two publishers the later one stays.
         QMutexLocker lock(&store.mutex);
+        serial = document.serial = store.nextSerial++;
         store.bySlot.insert(slot, std::move(document));
     }
     return QUrl(QStringLiteral("%1://%2/%3/%4").arg(QLatin1String(kPreviewScheme), kHost, slot).arg(serial));

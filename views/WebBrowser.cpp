@@ -4,7 +4,6 @@
 #include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
