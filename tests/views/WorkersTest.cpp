@@ -244,6 +244,33 @@ private slots:
         QCOMPARE(frame.m_pMessageList->GetItemCount(), 1);
     }
 
+    // Stop during the preview of a message whose parse takes long: the
+    // worker ends within a moment, the browser keeps the blank page and the
+    // header box stays empty.
+    void stopEndsThePreviewOfOneLargeMessage() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        const std::string message = "From x@example.com Mon Jan  1 00:00:00 2024\nSubject: big\n" +
+                                    tallow::testing::NestedPartsAroundDashLines(1000, 32u << 20);
+        HTREEITEM node = AddMailbox(frame, WriteMailbox(m_dir, "big.mbox", QByteArray::fromStdString(message)));
+        QCOMPARE(ClickNode(frame, node), 1);
+        WaitIdle(frame);
+        QCOMPARE(frame.m_pMessageList->GetItemCount(), 1);
+
+        QCOMPARE(frame.SendMessage(WM_SHOW_MESSAGE_PREVIEW, 0, 0), 1);
+        QTest::qWait(30);
+        f.prompts.answers.push_back(tallow::ui::Answer::Yes);
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        frame.OnStop();
+        WaitIdle(frame);
+        QVERIFY(sinceStop.elapsed() < 2000);  // generous: the machine may be busy
+        CTallowStaticViewer* viewer = frame.m_pHeaderViewer;
+        QCOMPARE(viewer->Subject(), QString());
+        QCOMPARE(viewer->AttachmentNames(), QStringList());
+        QCOMPARE(viewer->Browser()->ShownUrl(), PreviewBlankUrl().toString());
+    }
+
     void previewShowsHeaderAttachmentsAndBody() {
         FrameFixture f;
         CMainFrame& frame = *f.frame;
