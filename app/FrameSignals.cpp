@@ -15,6 +15,7 @@
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
 #include "views/OutputWnd.h"
+#include "views/PreviewScheme.h"
 #include "views/XHtmlTree.h"
 
 #include <QProgressBar>
@@ -103,14 +104,18 @@ void CMainFrame::ConnectSignals() {
     // The preview's texts reach the header box and its attachment strip.
     auto* preview = new PreviewOperation(session, this);
     m_pPreviewOperation = preview;
-    connect(preview, &PreviewOperation::previewCleared, this, [this] { m_pHeaderViewer->update(); });
-    connect(preview, &PreviewOperation::headerReady, this, [this](const PreviewTexts& t) {
-        m_pHeaderViewer->SetHeaderTexts(t.subject, t.from, t.to, t.date);
+    connect(preview, &PreviewOperation::previewCleared, this, [this] {
+        ShowBlankPreview();
+        OnSelectOutputTab(1);
     });
-    connect(preview, &PreviewOperation::previewShown, this, [this](const PreviewTexts& t) {
-        for (const QString& name : t.attachments) m_pHeaderViewer->AddAttachment(name);
-        m_pHeaderViewer->update();
-    });
+    connect(preview, &PreviewOperation::previewReady, this,
+            [this](const PreviewTexts& t, const std::vector<tallow::BrowserDocumentPart>& document) {
+                m_pHeaderViewer->SetHeaderTexts(t.subject, t.from, t.to, t.date);
+                // The browser takes the document from memory, through its own scheme.
+                OnNavigatePreview(PublishPreviewDocument(kMessagePreviewSlot, document).toString());
+                for (const QString& name : t.attachments) m_pHeaderViewer->AddAttachment(name);
+                m_pHeaderViewer->update();
+            });
 
     // A click on a row, or Enter, previews its message.
     connect(m_pMessageList, &CTallowmereTopListCtrl::previewRequested, this, [this](int row) {

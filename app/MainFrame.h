@@ -87,8 +87,10 @@ public:
     // Stop is enabled only while the session's m_bProcessRunning is not 0.
     void UpdateStopButton();
 
-    // Where the preview browser was sent last (a page or a message file).
+    // Where the preview browser was sent last (the blank page or a message).
     QString LastPreviewUrl() const { return m_lastPreviewUrl; }
+    // The browser shows the blank page of its own scheme.
+    void ShowBlankPreview();
 
     // The product's information box, owned by the frame.
     tallow::ui::Answer InfoBox(const QString& text);

@@ -8,6 +8,7 @@
 #include "session/ListOperation.h"
 #include "views/MessageList.h"
 #include "views/OutputWnd.h"
+#include "views/PreviewScheme.h"
 #include "session/PreviewOperation.h"
 #include "views/XHtmlTree.h"
 
@@ -49,7 +50,7 @@ qintptr CMainFrame::OnShowMailboxItems(quintptr, qintptr lParam) {
     session.DeleteFolderContents(session.GetTempWorkFolder());
     session.m_pPreviewedMailbox = nullptr;
     m_pHeaderViewer->Reset();
-    OnNavigatePreview(session.CreateBlankPreviewPage());
+    ShowBlankPreview();
     OnSelectOutputTab(0);
     // Only a mailbox's count node lists; a root node holds the full path.
     QTreeWidgetItem* parent = item && m_pMailboxTree ? m_pMailboxTree->GetParentItem(item) : nullptr;
@@ -126,6 +127,8 @@ qintptr CMainFrame::OnSetStatusText(const QString& text) {
     m_pCaptionBar->SetText(text);
     return 1;
 }
+
+void CMainFrame::ShowBlankPreview() { OnNavigatePreview(PreviewBlankUrl().toString()); }
 
 qintptr CMainFrame::OnNavigatePreview(const QString& url) {
     m_lastPreviewUrl = url;

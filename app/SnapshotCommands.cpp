@@ -69,6 +69,7 @@ void OnSnapshotLoad(CMainFrame& frame) {
         frame.m_pMessageList->Model()->ForgetKeptRows();
     }
     if (frame.m_pHeaderViewer) frame.m_pHeaderViewer->Reset();
+    frame.ShowBlankPreview();
 
     QString error;
     const SnapshotOperation::LoadEnd end = frame.Snapshots().Load(path, error);

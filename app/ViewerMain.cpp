@@ -8,6 +8,7 @@
 #include "app/StartupClock.h"
 #include "app/ViewerCommandLine.h"
 #include "host/PathNames.h"
+#include "views/PreviewScheme.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,6 +39,7 @@ int RunViewer(int argc, char** argv, const std::function<void(CTallowFenwickProj
     // The preview browser's sandbox cannot start as root; normal users keep it.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    RegisterPreviewScheme();  // the engine learns its schemes before the application exists
     int qtArgc = commandLine.qtArgumentCount;
     QApplication qapp(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tallow-viewer"));

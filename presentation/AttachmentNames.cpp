@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "mime/MimeMessage.h"
+#include "mime/PartRoles.h"
 #include "presentation/LineEnds.h"
 #include "text/TextCodec.h"
 
@@ -40,23 +41,38 @@ bool ReadWholeFile(const std::u16string& path, std::string& out) {
 
 namespace {
 
-// Calls visit(part, name) for each non-text leaf part with an attachment
-// name, in order, after the message's structure is parsed with CR LF line
-// ends (`bytes` holds them afterwards).
+// Calls visit(part, name) for each listed attachment of a parsed message,
+// in order.
+template <typename Visit>
+void ForEachListedAttachment(const mime::CMimeBody& message, Visit visit) {
+    std::vector<const mime::CMimeBody*> leaves;
+    message.CollectLeafParts(leaves);
+    for (const mime::CMimeBody* part : leaves) {
+        if (!mime::IsListedAttachment(*part)) continue;
+        const mime::ParameterText name = part->AttachmentName();
+        visit(*part, mime::FieldBytesToDisplayText(name.bytes, name.charset));
+    }
+}
+
+// The same after the message's structure is parsed with CR LF line ends
+// (`bytes` holds them afterwards).
 template <typename Visit>
 void ForEachAttachment(std::string& bytes, Visit visit) {
     if (!HasCrLfBeforeNul(bytes)) InsertCrBeforeBareLf(bytes);
 
     mime::CMimeMessage message;
     message.LoadStructure(bytes.data(), bytes.size());
-    std::vector<const mime::CMimeBody*> leaves;
-    message.CollectLeafParts(leaves);
-    for (const mime::CMimeBody* part : leaves) {
-        if (part->MediaTypeIndex() == mime::kMediaText) continue;
-        const mime::ParameterText name = part->AttachmentName();
-        if (name.bytes.empty()) continue;  // not an attachment
-        visit(*part, mime::FieldBytesToDisplayText(name.bytes, name.charset));
-    }
+    ForEachListedAttachment(message, visit);
+}
+
+}  // namespace
+
+namespace {
+
+void CutTrailingCommas(std::u16string& names) {
+    // Cut the final run of commas, from its first comma on.
+    const size_t keep = names.find_last_not_of(u',');
+    names.resize(keep == std::u16string::npos ? 0 : keep + 1);
 }
 
 }  // namespace
@@ -67,9 +83,17 @@ std::u16string AttachmentNamesOf(std::string bytes) {
         names += name;
         names += u',';
     });
-    // Cut the final run of commas, from its first comma on.
-    const size_t keep = names.find_last_not_of(u',');
-    names.resize(keep == std::u16string::npos ? 0 : keep + 1);
+    CutTrailingCommas(names);
+    return names;
+}
+
+std::u16string AttachmentNamesOfParsed(const mime::CMimeBody& message) {
+    std::u16string names;
+    ForEachListedAttachment(message, [&](const mime::CMimeBody&, const std::u16string& name) {
+        names += name;
+        names += u',';
+    });
+    CutTrailingCommas(names);
     return names;
 }
 

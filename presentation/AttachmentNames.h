@@ -7,6 +7,10 @@
 
 #include "scan/MailboxFile.h"
 
+namespace tallow::mime {
+class CMimeBody;
+}
+
 namespace tallow {
 
 // The comma-separated attachment names (Content-Type "name", else
@@ -15,6 +19,9 @@ namespace tallow {
 // ends are made CR LF first when the bytes hold none); trailing commas are
 // cut.
 std::u16string AttachmentNamesOf(std::string bytes);
+
+// The same names from a message already parsed with CR LF line ends.
+std::u16string AttachmentNamesOfParsed(const mime::CMimeBody& message);
 
 // The parts AttachmentNamesOf names, one per part (a name holding a comma
 // stays whole), with their decoded content (base64 and quoted-printable

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "mime/DisplayText.h"
 #include "mime/MimeCodeBase64.h"
 #include "mime/MimeMessage.h"
+#include "mime/PartRoles.h"
 #include "mime/RunFlag.h"
 #include "presentation/LineEnds.h"
 #include "text/TextCodec.h"
@@ -78,11 +81,6 @@ std::string SubtypeOf(const CMimeBody& part) {
     return slash == type.npos ? std::string() : type.substr(slash + 1);
 }
 
-bool IsDispositionAttachment(const CMimeBody& part) {
-    const std::string* value = part.FieldValue("Content-Disposition");
-    return value && StartsWithNoCase(Trim(*value), "attachment");
-}
-
 struct Body {
     const CMimeBody* part = nullptr;
     bool html = false;
@@ -124,7 +122,7 @@ Body FindBody(const CMimeBody& part) {
         }
         return {};
     }
-    if (part.MediaTypeIndex() != mime::kMediaText || IsDispositionAttachment(part)) return {};
+    if (!mime::IsBodyPart(part)) return {};
     return Body{&part, SubtypeOf(part) == "html"};
 }
 
@@ -347,23 +345,44 @@ class LeavesById {
     std::unordered_map<std::string_view, List> m_lists;  // views into the parts' header values
 };
 
+// A part's decoded content: what Load decoded, or, after LoadStructure,
+// decoded now from the loaded bytes. Only the parts the document shows are
+// decoded, never a large attachment it leaves out.
+class PartContent {
+ public:
+    explicit PartContent(std::string_view loadedBytes) : m_loadedBytes(loadedBytes) {}
+
+    std::string_view operator()(const CMimeBody& part) {
+        if (part.Content() || m_loadedBytes.empty()) return part.ContentView();
+        try {
+            return m_decoded.emplace_back(part.DecodedContent(m_loadedBytes));
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+    }
+
+ private:
+    std::string_view m_loadedBytes;
+    std::deque<std::string> m_decoded;  // stable addresses for the views handed out
+};
+
 // No text body was found. A header that did not parse shows the message text
 // itself; a multipart without parts its preamble; a lone image itself; any
 // other message (attachments only) an empty page.
 void AppendFallbackBody(std::string& doc, const mime::CMimeMessage& message, int64_t loaded,
-                        std::string_view raw) {
+                        std::string_view raw, PartContent& contentOf) {
     std::string_view text;
     if (loaded <= 0) {
         text = raw;
     } else if (message.MediaTypeIndex() == mime::kMediaMultipart && message.Children().empty()) {
-        text = message.ContentView();
+        text = contentOf(message);
     } else if (message.MediaTypeIndex() == mime::kMediaImage) {
         constexpr std::string_view kImageId = "tallow-message-image";
         const std::string page = "<!DOCTYPE html><html><body><img src=\"cid:" + std::string(kImageId) +
                                  "\"></body></html>";
         AppendPart(doc, "text/html", "utf-8", {}, kBodyLocation, page);
         const std::string type = HeaderToken(MimeTypeOf(message));
-        AppendPart(doc, type, {}, kImageId, "cid:" + std::string(kImageId), message.ContentView());
+        AppendPart(doc, type, {}, kImageId, "cid:" + std::string(kImageId), contentOf(message));
         return;
     }
     AppendPart(doc, "text/html", IsValidUtf8(text) ? "utf-8" : "windows-1252", {}, kBodyLocation,
@@ -385,7 +404,19 @@ std::string BuildBrowserDocument(std::string_view mhtBytes) {
 
     mime::CMimeMessage message;
     const int64_t loaded = message.Load(bytes.data() + start, bytes.size() - start);
+    return BrowserDocumentOfParsed(message, loaded, std::string_view(bytes).substr(start));
+}
+
+std::string_view AfterFromLine(std::string_view bytes) {
+    if (bytes.substr(0, 5) != "From ") return bytes;
+    const size_t eol = bytes.find("\r\n");
+    return eol == std::string_view::npos ? std::string_view() : bytes.substr(eol + 2);
+}
+
+std::string BrowserDocumentOfParsed(const mime::CMimeMessage& message, int64_t loaded, std::string_view text,
+                                    std::string_view loadedBytes) {
     if (mime::StopRequested()) return {};  // the parts are incomplete; nothing is shown
+    PartContent contentOf(loadedBytes);
 
     std::string doc;
     doc.append("MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"")
@@ -394,12 +425,12 @@ std::string BuildBrowserDocument(std::string_view mhtBytes) {
 
     const Body body = loaded > 0 ? FindBody(message) : Body{};
     if (!body.part) {
-        AppendFallbackBody(doc, message, loaded, std::string_view(bytes).substr(start));
+        AppendFallbackBody(doc, message, loaded, text, contentOf);
         doc.append("--").append(kBoundary).append("--\r\n");
         return doc;
     }
 
-    const std::string_view content = body.part->ContentView();
+    const std::string_view content = contentOf(*body.part);
     const std::string charset = CharsetOf(*body.part, content);
     if (!body.html) {
         AppendPart(doc, "text/html", charset, {}, kBodyLocation, EscapedPlainText(content));
@@ -415,7 +446,7 @@ std::string BuildBrowserDocument(std::string_view mhtBytes) {
             std::string type = HeaderToken(MimeTypeOf(*leaf));
             std::string partCharset = HeaderToken(Trim(leaf->FieldParameter("Content-Type", "charset")));
             AppendPart(doc, type.empty() ? "application/octet-stream" : type, partCharset,
-                       HeaderText(id), "cid:" + HeaderText(ref), leaf->ContentView());
+                       HeaderText(id), "cid:" + HeaderText(ref), contentOf(*leaf));
         }
     }
     doc.append("--").append(kBoundary).append("--\r\n");
@@ -506,7 +537,10 @@ void AppendMarkedText(std::string& out, std::string_view run, const MarkRanges& 
 }  // namespace
 
 std::string BuildMarkedDocument(std::string_view mhtBytes, const MarkRanges& find) {
-    std::string doc = BuildBrowserDocument(mhtBytes);
+    return MarkBrowserDocument(BuildBrowserDocument(mhtBytes), find);
+}
+
+std::string MarkBrowserDocument(std::string doc, const MarkRanges& find) {
     BodyPart body;
     if (!FindBodyPart(doc, body)) return doc;
     const std::string html = text::Utf16ToUtf8(mime::FieldBytesToDisplayText(body.content, body.charset));
@@ -542,6 +576,60 @@ std::string BuildMarkedDocument(std::string_view mhtBytes, const MarkRanges& fin
     AppendPart(part, "text/html", "utf-8", {}, kBodyLocation, marked);
     doc.replace(body.begin, body.end - body.begin, part);
     return doc;
+}
+
+}  // namespace tallow
+
+namespace tallow {
+namespace {
+
+// The value of header line `name` in a part header written by AppendPart.
+std::string_view HeaderLineValue(std::string_view header, std::string_view name) {
+    for (size_t at = 0; at < header.size();) {
+        const size_t eol = header.find("\r\n", at);
+        const std::string_view line = header.substr(at, eol == std::string_view::npos ? eol : eol - at);
+        if (line.size() > name.size() + 1 && line.substr(0, name.size()) == name && line[name.size()] == ':')
+            return Trim(line.substr(name.size() + 1));
+        if (eol == std::string_view::npos) break;
+        at = eol + 2;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<BrowserDocumentPart> SplitBrowserDocument(std::string_view doc) {
+    std::vector<BrowserDocumentPart> parts;
+    const std::string delimiter = "--" + std::string(kBoundary);
+    size_t at = doc.find(delimiter);
+    while (at != std::string_view::npos) {
+        at += delimiter.size();
+        if (doc.substr(at, 2) != "\r\n") break;  // the closing delimiter
+        const size_t headerEnd = doc.find("\r\n\r\n", at + 2);
+        if (headerEnd == std::string_view::npos) break;
+        const size_t next = doc.find("\r\n" + delimiter, headerEnd + 4);
+        if (next == std::string_view::npos) break;
+        const std::string_view header = doc.substr(at + 2, headerEnd + 2 - at - 2);
+        BrowserDocumentPart part;
+        std::string_view type = HeaderLineValue(header, "Content-Type");
+        if (const size_t semicolon = type.find(';'); semicolon != std::string_view::npos) {
+            const std::string_view params = type.substr(semicolon + 1);
+            type = Trim(type.substr(0, semicolon));
+            if (const size_t cs = params.find("charset=\""); cs != std::string_view::npos) {
+                const size_t close = params.find('"', cs + 9);
+                if (close != std::string_view::npos) part.charset.assign(params.substr(cs + 9, close - cs - 9));
+            }
+        }
+        part.contentType.assign(type);
+        part.location.assign(HeaderLineValue(header, "Content-Location"));
+        mime::CMimeCodeBase64 codec(false);
+        codec.SetInput(doc.substr(headerEnd + 4, next - headerEnd - 4));
+        part.content.resize(static_cast<size_t>(codec.DecodedLength()));
+        part.content.resize(static_cast<size_t>(codec.Decode(part.content.data(), static_cast<int64_t>(part.content.size()))));
+        parts.push_back(std::move(part));
+        at = next + 2;
+    }
+    return parts;
 }
 
 }  // namespace tallow

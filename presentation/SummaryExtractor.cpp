@@ -139,6 +139,24 @@ MessageSummary SummarizeRewrittenMessage(std::string_view bytes, bool bIsImm, bo
     return summary;
 }
 
+MessageSummary SummaryOfParsed(const mime::CMimeBody& message, bool bIsImm, bool hasReferences) {
+    MessageSummary summary;
+    FillFields(message, summary);
+    if (bIsImm) {
+        summary.hasAttachments = hasReferences ? 1 : 0;
+        return summary;
+    }
+    std::vector<const mime::CMimeBody*> leaves;
+    message.CollectLeafParts(leaves);
+    for (const mime::CMimeBody* part : leaves) {
+        if (part->IsAttachment()) {
+            summary.hasAttachments = 1;
+            break;
+        }
+    }
+    return summary;
+}
+
 MessageSummary ExtractMessageSummary(std::string& buffer, bool bIsImm,
                                      const std::vector<std::u16string>& attachmentPaths) {
     if (!HasCrLfBeforeNul(buffer)) NormalizeLineEnds(buffer);

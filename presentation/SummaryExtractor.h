@@ -10,6 +10,9 @@
 #include "presentation/MessageSummary.h"
 
 namespace tallow {
+namespace mime {
+class CMimeBody;
+}
 
 // `buffer` holds the message bytes; when they hold no CR LF before their first
 // 0 byte they are rewritten with CR LF line ends (NormalizeLineEnds) and the
@@ -33,5 +36,9 @@ MessageSummary SummarizeUnixMessageInPlace(MessageBuffer& message);
 // The summary of bytes that already have their final line ends (the second
 // half of ExtractMessageSummary); `hasReferences` gives an ".imm" message's flag.
 MessageSummary SummarizeRewrittenMessage(std::string_view bytes, bool bIsImm, bool hasReferences);
+
+// The same summary from a message already parsed (Load or LoadStructure)
+// from those rewritten bytes, after their leading CR LF.
+MessageSummary SummaryOfParsed(const mime::CMimeBody& message, bool bIsImm, bool hasReferences);
 
 }  // namespace tallow

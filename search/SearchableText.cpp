@@ -1,6 +1,7 @@
 #include "search/SearchableText.h"
 
 #include "mime/MimeMessage.h"
+#include "mime/PartRoles.h"
 #include "presentation/AttachmentNames.h"
 #include "presentation/LineEnds.h"
 #include "presentation/SummaryExtractor.h"
@@ -76,9 +77,8 @@ void CollectParsedText(std::string bytes, bool bIsImm, SearchableMessage& out) {
             }
             continue;
         }
-        if (bIsImm) continue;  // ".imm" attachments are the referenced files
+        if (bIsImm || !mime::IsListedAttachment(*part)) continue;  // ".imm" attachments are the referenced files
         const mime::ParameterText name = part->AttachmentName();
-        if (name.bytes.empty()) continue;
         out.attachmentNames += text::Utf16ToUtf8(mime::FieldBytesToDisplayText(name.bytes, name.charset));
         out.attachmentNames += '\n';
     }

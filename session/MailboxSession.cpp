@@ -51,9 +51,6 @@ void MailboxSession::DeleteFolderContents(const QString& folder) const {
 
 void MailboxSession::RemoveTempWorkFolder() const { tallow::RemoveTempWorkFolder(m_strTempFolder.toStdU16String()); }
 
-QString MailboxSession::CreateBlankPreviewPage() const {
-    return QString::fromStdU16String(tallow::CreateBlankPreviewPage(m_strTempFolder.toStdU16String()));
-}
 
 // ---- the busy state ----
 

@@ -62,7 +62,6 @@ public:
     QString GetTempWorkFolder() const;  // ends in "/"; empty when unusable
     void DeleteFolderContents(const QString& folder) const;
     void RemoveTempWorkFolder() const;
-    QString CreateBlankPreviewPage() const;  // "" on failure
 
     // ---- the busy state ----
     // 1 while an operation runs. Workers test it to stop early; Stop clears it.

@@ -1,10 +1,8 @@
 #include "session/PreviewOperation.h"
 
-#include "mime/RunFlag.h"
-#include "presentation/MessagePreview.h"
+#include "presentation/PreviewDocument.h"
 #include "search/Highlight.h"
 #include "search/SearchQuery.h"
-#include "session/BrowserDocumentFile.h"
 
 namespace {
 
@@ -35,30 +33,22 @@ void PreviewOperation::Start(MailboxSession::BusyGuard busy, bool validRow, uint
     const bool isImm = session.m_bCurrentIsImm;
     const QString tempFolder = session.m_strTempFolder;
     if (mailbox) mailbox->m_attachmentPaths.clear();
+    // Read here, before the worker exists: its only hand-over is the finished preview.
+    emit previewCleared();
 
     session.StartWorker(std::move(busy), [this, &session, mailbox, isImm, tempFolder, validRow, index, searchQuery] {
-        // A blank page first, and the "File Viewer" tab to the front.
-        session.RunOnUiThread([&] {
-            emit session.previewNavigated(session.CreateBlankPreviewPage());
-            emit session.outputTabSelected(1);
-            emit previewCleared();
-        });
-
         // A mailbox whose file could not be opened has offsets but nothing to read.
         if (!validRow || !mailbox || !mailbox->IsOpen()) return;
 
-        const tallow::PreviewResult preview =
-            tallow::RenderMessagePreview(*mailbox, index, isImm, tempFolder.toStdU16String());
+        // One read and one parse, off the UI thread; Stop ends the parse of a
+        // large message too.
+        tallow::PreviewOptions options;
+        options.withBrowserDocument = true;
+        if (!searchQuery.isEmpty()) options.marks = SearchMarks(searchQuery);
+        const tallow::PreviewDocument preview =
+            tallow::BuildPreviewDocument(*mailbox, index, isImm, tempFolder.toStdU16String(), options);
         if (!preview.bWritten || session.m_bProcessRunning.load() == 0) return;  // the browser keeps the blank page
-
-        // The browser's document is parsed here, off the UI thread; Stop ends
-        // the parse of a large message too.
-        {
-            const tallow::mime::RunFlagScope stoppable(mailbox->m_bRun);
-            if (searchQuery.isEmpty()) WriteBrowserDocumentFile(Q(preview.strMhtPath));
-            else WriteMarkedBrowserDocumentFile(Q(preview.strMhtPath), SearchMarks(searchQuery));
-        }
-        if (session.m_bProcessRunning.load() == 0) return;  // a stopped parse leaves a partial document
+        const std::vector<tallow::BrowserDocumentPart> document = tallow::SplitBrowserDocument(preview.browserDocument);
 
         PreviewTexts texts;
         texts.subject = Q(preview.summary.Subject);
@@ -66,11 +56,10 @@ void PreviewOperation::Start(MailboxSession::BusyGuard busy, bool validRow, uint
         texts.to = Q(preview.summary.To);
         texts.date = Q(preview.summary.Date);
         for (const std::u16string& name : preview.attachmentItems) texts.attachments << Q(name);
-        session.RunOnUiThread([&] { emit headerReady(texts); });
-        session.NavigatePreview(Q(preview.strMhtPath));
+        // The header box, the browser and the attachment strip, from the same value.
         session.RunOnUiThread([&] {
+            emit previewReady(texts, document);
             mailbox->m_attachmentPaths.clear();
-            emit previewShown(texts);
         });
     });
 }

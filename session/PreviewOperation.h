@@ -1,14 +1,17 @@
 #pragma once
-// The preview operation: renders the message of a clicked row for the header
-// box and the browser. The worker reads and parses off the UI thread; the
-// views are reached only through the session's reports and the signals
-// below, each emitted on the UI thread while the worker waits.
+// The preview operation: the message of a clicked row for the header box,
+// its attachment strip and the browser. The worker reads the message once
+// and parses it once into one value (presentation/PreviewDocument.h); the
+// views get it in one hand-over, through the signals below, each emitted on
+// the UI thread.
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
+#include "presentation/BrowserDocument.h"
 #include "session/MailboxSession.h"
 
 // What the header box and its attachment strip show of one message.
@@ -28,12 +31,11 @@ public:
     void Start(MailboxSession::BusyGuard busy, bool validRow, uint64_t index, const QString& searchQuery);
 
 signals:
-    // The blank page is up and the "File Viewer" tab in front.
+    // Before the worker starts: the blank page and the "File Viewer" tab.
     void previewCleared();
-    // The header box's texts, before the browser goes to the message.
-    void headerReady(const PreviewTexts& texts);
-    // The browser shows the message: the attachment strip follows.
-    void previewShown(const PreviewTexts& texts);
+    // The message's texts and the browser's document (its HTML body and
+    // inline parts), made off the UI thread.
+    void previewReady(const PreviewTexts& texts, const std::vector<tallow::BrowserDocumentPart>& document);
 
 private:
     MailboxSession& m_session;

@@ -35,7 +35,6 @@ SnapshotOperation::LoadEnd SnapshotOperation::Load(const QString& path, QString&
     MailboxSession& session = m_session;
     const MailboxSession::BusyGuard busy = session.Begin();
     session.m_nMailboxCount = 0;
-    session.NavigatePreview(session.CreateBlankPreviewPage());
     session.SelectOutputTab(0);
     session.m_pCurrentMailbox = nullptr;
     session.m_mailboxes.clear();

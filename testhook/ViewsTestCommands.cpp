@@ -80,7 +80,7 @@ QString Header(CMainFrame& frame, const Request&) {
     out[QStringLiteral("attachments")] = QJsonArray::fromStringList(viewer->AttachmentNames());
     out[QStringLiteral("fullPane")] = viewer->IsFullPane();
     out[QStringLiteral("previewUrl")] = frame.LastPreviewUrl();
-    out[QStringLiteral("shownFile")] = viewer->Browser()->ShownFile();
+    out[QStringLiteral("shownUrl")] = viewer->Browser()->ShownUrl();
     return Ok(Json(out));
 }
 
@@ -104,7 +104,7 @@ void PreviewText(CMainFrame& frame, const Request&, std::function<void(const QSt
     auto seen = std::make_shared<int>(0);
     tallow::testhook::WaitUntil(
         [guard, seen] {
-            if (!guard || !guard->ShownFile().endsWith(QLatin1String("-view.mht"))) return false;
+            if (!guard || !guard->ShowsDocument()) return false;
             return ++*seen > 10;  // let the load settle for a moment
         },
         20000,

@@ -4,10 +4,8 @@
 #include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QMutex>
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -18,41 +16,28 @@
 #include <atomic>
 #include <unistd.h>
 
-#include "session/BrowserDocumentFile.h"
+#include "views/PreviewScheme.h"
 
 namespace {
 
 std::atomic<int> g_blockedRequests{0};
 
-// Lets a page load its own local file and the parts inside it; everything
-// else (remote images, stylesheets, fonts, frames, other local files) is refused.
-class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
+// Lets a page load what the viewer serves through its own scheme and the
+// parts inside that document; everything else (remote images, stylesheets,
+// fonts, frames, local files) is refused.
+class PreviewOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-    void SetAllowedFile(const QString& path) {
-        QMutexLocker lock(&m_mutex);
-        m_allowed = path;
-    }
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         const QUrl url = info.requestUrl();
         const QString scheme = url.scheme().toLower();
-        bool allow = scheme == QLatin1String("data") || scheme == QLatin1String("cid") ||
-                     (scheme == QLatin1String("about") && url.path() == QLatin1String("blank"));
-        if (!allow && scheme == QLatin1String("file")) {
-            QMutexLocker lock(&m_mutex);
-            allow = !m_allowed.isEmpty() && url.toLocalFile() == m_allowed;
-        }
+        const bool allow = IsPreviewUrl(url) || scheme == QLatin1String("data") || scheme == QLatin1String("cid");
         if (!allow) {
             ++g_blockedRequests;
             info.block(true);
         }
     }
-
-private:
-    QMutex m_mutex;
-    QString m_allowed;
 };
 
 // A page that never opens a dialog, a window or a file chooser, and follows
@@ -75,8 +60,7 @@ protected:
     QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (!isMainFrame) return url.scheme() == QLatin1String("cid") || url.scheme() == QLatin1String("data") ||
-                                 url.toString() == QLatin1String("about:blank");
+        if (!isMainFrame) return url.scheme() == QLatin1String("cid") || url.scheme() == QLatin1String("data");
         return url == m_expected;
     }
 
@@ -93,6 +77,7 @@ QWebEngineProfile* SharedProfile() {
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         QObject::connect(profile, &QWebEngineProfile::downloadRequested,
                          [](QWebEngineDownloadRequest* download) { download->cancel(); });
+        InstallPreviewSchemeHandler(profile);
     }
     return profile;
 }
@@ -128,16 +113,16 @@ CTallowmereWebBrowser::CTallowmereWebBrowser(QWidget* parent) : QWebEngineView(p
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     setContextMenuPolicy(Qt::NoContextMenu);
     auto* page = new SilentPage(SharedProfile(), this);
-    auto* interceptor = new LocalOnlyInterceptor(page);
+    auto* interceptor = new PreviewOnlyInterceptor(page);
     page->setUrlRequestInterceptor(interceptor);
     LockDownSettings(page->settings());
     setPage(page);
     connect(this, &QWebEngineView::loadFinished, this,
-            [this](bool ok) { emit navigated(m_shownFile, ok); });
+            [this](bool ok) { emit navigated(m_shownUrl, ok); });
     installEventFilter(this);
 }
 
-CTallowmereWebBrowser::~CTallowmereWebBrowser() = default;
+CTallowmereWebBrowser::~CTallowmereWebBrowser() { DropPreviewDocument(QUrl(m_shownUrl)); }
 
 int CTallowmereWebBrowser::BlockedRequestCount() { return g_blockedRequests.load(); }
 
@@ -146,19 +131,39 @@ void CTallowmereWebBrowser::Navigate(const QString& path) {
     if (!TryNavigate(path)) TryNavigate(path);
 }
 
-bool CTallowmereWebBrowser::TryNavigate(const QString& path) {
-    QString target = path;
-    if (path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive)) {
-        target = WriteBrowserDocumentFile(path);
-        if (target.isEmpty()) return false;
+bool CTallowmereWebBrowser::TryNavigate(const QString& target) {
+    QUrl url;
+    if (IsPreviewUrl(QUrl(target))) {
+        url = QUrl(target);
+    } else if (target.isEmpty() || target.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive)) {
+        // A message file is the preview worker's to parse, never this
+        // thread's: until its document is handed over, the page stays blank.
+        url = PreviewBlankUrl();
+    } else {
+        // A page the viewer wrote (a print document): read here and served
+        // from memory like every other page.
+        QFile file(target);
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        const QByteArray bytes = file.readAll();
+        const QString slot = QStringLiteral("page-%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
+        const bool html = target.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
+                          target.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
+        url = html ? PublishPreviewPage(slot, bytes)
+                   : PublishPreviewDocument(slot, tallow::SplitBrowserDocument(
+                                                      std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
     }
     auto* silent = static_cast<SilentPage*>(page());
-    const QUrl url = target.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl::fromLocalFile(target);
-    if (auto* interceptor = page()->findChild<LocalOnlyInterceptor*>()) interceptor->SetAllowedFile(target);
     silent->SetExpectedUrl(url);
-    m_shownFile = target;
+    const QUrl previous(m_shownUrl);
+    m_shownUrl = url.toString();
+    if (previous != url) DropPreviewDocument(previous);
     load(url);
     return true;
+}
+
+bool CTallowmereWebBrowser::ShowsDocument() const {
+    const QUrl shown(m_shownUrl);
+    return IsPreviewUrl(shown) && shown != PreviewBlankUrl();
 }
 
 void CTallowmereWebBrowser::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }

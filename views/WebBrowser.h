@@ -1,9 +1,9 @@
 #pragma once
 // The preview browser. Mail is untrusted: no script, no dialogs, no context
 // menu, no downloads, no new windows, and no request leaves the machine.
-// A rendered message file is not given to the engine's own MIME HTML reader
-// (which loses bare-LF, 8bit and single-part messages); the host turns it into
-// a clean multipart/related document first and shows that.
+// Every page comes from memory through the viewer's own scheme
+// (views/PreviewScheme.h): a message as the clean multipart/related document
+// the preview worker built, the blank page, or a page file the viewer wrote.
 
 #include <QString>
 #include <QWebEngineView>
@@ -23,13 +23,17 @@ public:
     void SetSilent(bool on) { m_bSilent = on; }
     bool IsSilent() const { return m_bSilent; }
 
-    // Shows a local file: an ".html" page as it is, a ".mht" message through the
-    // clean document. Failures are absorbed after one retry.
-    void Navigate(const QString& path);
+    // Shows an address of the viewer's scheme, or a page file the viewer
+    // wrote (read and served from memory). An empty target or a ".mht"
+    // message file shows the blank page: messages are parsed by the preview
+    // worker, never here. Failures are absorbed after one retry.
+    void Navigate(const QString& target);
 
-    // The local file the engine was last pointed at (the clean document for a
-    // ".mht" message); empty when nothing is shown.
-    QString ShownFile() const { return m_shownFile; }
+    // The address the engine was last pointed at; empty before the first.
+    QString ShownUrl() const { return m_shownUrl; }
+
+    // True while a document (not the blank page) is shown.
+    bool ShowsDocument() const;
 
     // Requests the interceptor refused since start-up (tests read it).
     static int BlockedRequestCount();
@@ -43,8 +47,8 @@ protected:
     void childEvent(QChildEvent* event) override;
 
 private:
-    bool TryNavigate(const QString& path);
+    bool TryNavigate(const QString& target);
 
     bool m_bSilent = true;
-    QString m_shownFile;
+    QString m_shownUrl;
 };

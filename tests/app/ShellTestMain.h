@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include "views/PreviewScheme.h"
+
 #define TALLOW_SHELL_TEST_MAIN(TestClass)                                          \
     int main(int argc, char** argv) {                                              \
         QTemporaryDir home;                                                        \
@@ -25,6 +27,7 @@
             qputenv("QT_QPA_PLATFORM", "offscreen");                               \
         if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");           \
         QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                    \
+        RegisterPreviewScheme();                                                   \
         QApplication app(argc, argv);                                              \
         TestClass test;                                                            \
         return QTest::qExec(&test, argc, argv);                                    \

@@ -2,6 +2,7 @@
 // and lets no request leave the machine.
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -11,7 +12,8 @@
 #include <QWebEngineSettings>
 
 #include "tests/views/WidgetTestMain.h"
-#include "session/BrowserDocumentFile.h"
+#include "presentation/BrowserDocument.h"
+#include "views/PreviewScheme.h"
 #include "views/WebBrowser.h"
 
 namespace {
@@ -34,6 +36,12 @@ QString PageText(CTallowmereWebBrowser& browser, const QString& path) {
     browser.page()->toPlainText([&](const QString& t) { text = t; done = true; });
     for (int i = 0; i < 250 && !done; ++i) QTest::qWait(20);
     return done ? text : QStringLiteral("<no text>");
+}
+
+// The address of a message's document, handed over as the preview worker does.
+QString Publish(const QByteArray& message) {
+    const std::string doc = tallow::BuildBrowserDocument(std::string_view(message.constData(), size_t(message.size())));
+    return PublishPreviewDocument(QStringLiteral("test"), tallow::SplitBrowserDocument(doc)).toString();
 }
 
 }  // namespace
@@ -92,8 +100,7 @@ private slots:
         CTallowmereWebBrowser browser;
         browser.resize(600, 400);
         browser.show();
-        static int n = 0;
-        const QString text = PageText(browser, WriteFile(m_dir, QString("Tmp%1.mht").arg(++n), message));
+        const QString text = PageText(browser, Publish(message));
         QVERIFY2(text.contains(expected), qPrintable(text));
         if (!absent.isEmpty()) QVERIFY2(!text.contains(absent), qPrintable(text));
     }
@@ -115,7 +122,7 @@ private slots:
         browser.resize(400, 300);
         browser.show();
         QVERIFY(QTest::qWaitForWindowExposed(&browser));
-        PageText(browser, WriteFile(m_dir, "TmpImg.mht", message));
+        PageText(browser, Publish(message));
         // A page can still be white right after loading: poll the pixels.
         QTRY_VERIFY_WITH_TIMEOUT(browser.grab().toImage().pixel(100, 100) == qRgb(255, 0, 0), 10000);
     }
@@ -124,9 +131,9 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<bool>("reachesInterceptor");
-        // A rendered message; then a plain page with the engine's own wall against remote
-        // loads from local pages taken down, so that only the interceptor stands in the way.
-        QTest::newRow("message") << "Tmp2.mht"
+        // A message's document; then a page file with the engine's own wall against remote
+        // loads taken down, so that only the interceptor stands in the way.
+        QTest::newRow("message") << ""
             << QByteArray("From: spam@example.com\r\nSubject: tracking\r\nMIME-Version: 1.0\r\n"
                           "Content-Type: text/html; charset=us-ascii\r\n\r\n") << false;
         QTest::newRow("page") << "remote.html" << QByteArray() << true;
@@ -152,7 +159,8 @@ private slots:
             "<p>Visible text</p><img src=\"" + base + "/pixel.gif\">"
             "<iframe src=\"" + base + "/frame.html\"></iframe>"
             "<img src=\"file:///etc/hostname\"></body></html>\r\n";
-        const QString text = PageText(browser, WriteFile(m_dir, fileName, header + html));
+        const QString text =
+            PageText(browser, fileName.isEmpty() ? Publish(header + html) : WriteFile(m_dir, fileName, header + html));
         QVERIFY2(text.contains("Visible text"), qPrintable(text));
         // Give any late request time to arrive.
         QTest::qWait(1000);
@@ -183,29 +191,50 @@ private slots:
         QTest::keyClick(surface, Qt::Key_Left, Qt::AltModifier);
         QTest::keyClick(surface, Qt::Key_F10);
         QTest::qWait(1000);
-        QCOMPARE(browser.url(), QUrl::fromLocalFile(second));
+        QCOMPARE(browser.url(), QUrl(browser.ShownUrl()));
+        QVERIFY(browser.ShowsDocument());
     }
 
-    // The browser's copy of the document is a new file: a link planted
-    // under its name is replaced, never written through.
-    void documentCopyNeverFollowsAPlantedLink() {
+    // A message file is never read on the UI thread: the browser shows the
+    // blank page for it and writes nothing (a link planted where a copy
+    // could go stays untouched).
+    void messageFileShowsBlankAndWritesNothing() {
         const QString victim = WriteFile(m_dir, "victim.txt", "precious");
         const QString mht = WriteFile(m_dir, "planted.mht", "Subject: s\r\n\r\nbody text\r\n");
-        const QString copy = m_dir.filePath("planted-view.mht");
-        QVERIFY(QFile::link(victim, copy));
-        QCOMPARE(WriteBrowserDocumentFile(mht), copy);
+        const QString link = m_dir.filePath("planted-view.mht");
+        QVERIFY(QFile::link(victim, link));
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::System);
+        CTallowmereWebBrowser browser;
+        browser.resize(400, 300);
+        browser.show();
+        QCOMPARE(PageText(browser, mht).trimmed(), QString());
+        QCOMPARE(browser.ShownUrl(), PreviewBlankUrl().toString());
+        QVERIFY(!browser.ShowsDocument());
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::System), before);
         QFile in(victim);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), QByteArray("precious"));
-        QVERIFY(!QFileInfo(copy).isSymLink());
-        QVERIFY(QFileInfo(copy).size() > 0);
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    // A document's address serves it while it is its slot's current one;
+    // after the next one is handed over it serves the blank page.
+    void replacedDocumentServesTheBlankPage() {
+        CTallowmereWebBrowser browser;
+        browser.resize(400, 300);
+        browser.show();
+        const QString first = Publish("Subject: a\r\n\r\nfirst message\r\n");
+        QCOMPARE(PageText(browser, first).trimmed(), QString("first message"));
+        const QString second = Publish("Subject: b\r\n\r\nsecond message\r\n");
+        QCOMPARE(PageText(browser, first).trimmed(), QString());
+        QCOMPARE(PageText(browser, second).trimmed(), QString("second message"));
     }
 
     void failedNavigationIsSilentAndTheNextOneWorks() {
         CTallowmereWebBrowser browser;
         browser.resize(400, 300);
         browser.show();
-        browser.Navigate(m_dir.filePath("missing.mht"));  // absorbed after its retry
+        browser.Navigate(m_dir.filePath("missing.html"));  // absorbed after its retry
         const QString page = WriteFile(m_dir, "after.html", "<html><body>after</body></html>");
         QCOMPARE(PageText(browser, page).trimmed(), QString("after"));
     }

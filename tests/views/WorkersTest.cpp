@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QDir>
+#include <QRegularExpression>
 
 #include "dialogs/UiPrompts.h"
 #include "app/WindowMessages.h"
@@ -17,6 +19,7 @@
 #include "views/MessageList.h"
 #include "views/OutputList.h"
 #include "views/OutputWnd.h"
+#include "views/PreviewScheme.h"
 #include "views/WebBrowser.h"
 
 using namespace tallow::msg;
@@ -86,7 +89,7 @@ private slots:
         QCOMPARE(list->GetItemCount(), 3);
         QCOMPARE(Output(frame), out);
         QCOMPARE(frame.m_pHeaderViewer->Subject(), QString());
-        QVERIFY(frame.LastPreviewUrl().endsWith(".html"));
+        QCOMPARE(frame.LastPreviewUrl(), PreviewBlankUrl().toString());
         QCOMPARE(f.Messages().size(), 1);
     }
 
@@ -241,6 +244,33 @@ private slots:
         QCOMPARE(frame.m_pMessageList->GetItemCount(), 1);
     }
 
+    // Stop during the preview of a message whose parse takes long: the
+    // worker ends within a moment, the browser keeps the blank page and the
+    // header box stays empty.
+    void stopEndsThePreviewOfOneLargeMessage() {
+        FrameFixture f;
+        CMainFrame& frame = *f.frame;
+        const std::string message = "From x@example.com Mon Jan  1 00:00:00 2024\nSubject: big\n" +
+                                    tallow::testing::NestedPartsAroundDashLines(1000, 32u << 20);
+        HTREEITEM node = AddMailbox(frame, WriteMailbox(m_dir, "big.mbox", QByteArray::fromStdString(message)));
+        QCOMPARE(ClickNode(frame, node), 1);
+        WaitIdle(frame);
+        QCOMPARE(frame.m_pMessageList->GetItemCount(), 1);
+
+        QCOMPARE(frame.SendMessage(WM_SHOW_MESSAGE_PREVIEW, 0, 0), 1);
+        QTest::qWait(30);
+        f.prompts.answers.push_back(tallow::ui::Answer::Yes);
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        frame.OnStop();
+        WaitIdle(frame);
+        QVERIFY(sinceStop.elapsed() < 2000);  // generous: the machine may be busy
+        CTallowStaticViewer* viewer = frame.m_pHeaderViewer;
+        QCOMPARE(viewer->Subject(), QString());
+        QCOMPARE(viewer->AttachmentNames(), QStringList());
+        QCOMPARE(viewer->Browser()->ShownUrl(), PreviewBlankUrl().toString());
+    }
+
     void previewShowsHeaderAttachmentsAndBody() {
         FrameFixture f;
         CMainFrame& frame = *f.frame;
@@ -263,10 +293,16 @@ private slots:
         QCOMPARE(viewer->AttachmentNames(), QStringList({"a.pdf", "b.doc"}));  // the text part is not listed
         QVERIFY(!viewer->IsFullPane());
         QCOMPARE(frame.m_pOutputWnd->ActiveTab(), 1);
-        QVERIFY(frame.LastPreviewUrl().endsWith(".mht"));
-        QVERIFY(QFile::exists(frame.LastPreviewUrl()));
+        // The ".mht" file is written as before, and it is the only file:
+        // the browser's document comes from memory.
+        const QDir work(f.Session().GetTempWorkFolder());
+        const QStringList files = work.entryList(QDir::Files | QDir::System);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(QRegularExpression("^Tmp[0-9A-F]{1,4}\\.mht$").match(files[0]).hasMatch(), qPrintable(files[0]));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toString().endsWith("-view.mht"), 20000);
+        QVERIFY(viewer->Browser()->ShowsDocument());
+        QCOMPARE(viewer->Browser()->ShownUrl(), frame.LastPreviewUrl());
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toString() == frame.LastPreviewUrl(), 20000);
         QString text;
         bool done = false;
         viewer->Browser()->page()->toPlainText([&](const QString& t) { text = t; done = true; });
