@@ -1,8 +1,8 @@
 #include "app/AboutDlg.h"
 
+#include "dialogs/UiPrompts.h"
 #include "resources/ProductInfo.h"
 #include "resources/ResourceImages.h"
-#include "dialogs/UiPrompts.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,8 +13,8 @@ CTallowAboutDlg* g_aboutDlg = nullptr;
 namespace {
 // Dialog units of the box's template in pixels of its 8-point font.
 QRect Dlu(int x, int y, int w, int h) {
-    auto px = [](int v) { return (v * 3 + 1) / 2; };    // 6 px per 4 units
-    auto py = [](int v) { return (v * 13 + 4) / 8; };   // 13 px per 8 units
+    auto px = [](int v) { return (v * 3 + 1) / 2; };   // 6 px per 4 units
+    auto py = [](int v) { return (v * 13 + 4) / 8; };  // 13 px per 8 units
     return QRect(px(x), py(y), px(w), py(h));
 }
 }  // namespace
@@ -28,7 +28,7 @@ CTallowAboutDlg::CTallowAboutDlg(QWidget* parent) : QDialog(parent) {
     m_font = QFont(QStringLiteral("Arial"));
     m_font.setStyleHint(QFont::SansSerif);  // swiss family
     m_font.setPixelSize(15);
-    m_font.setWeight(QFont::DemiBold);      // 600
+    m_font.setWeight(QFont::DemiBold);  // 600
 
     auto* banner = new QLabel(this);
     banner->setPixmap(tallow::res::AboutBanner());
@@ -40,8 +40,8 @@ CTallowAboutDlg::CTallowAboutDlg(QWidget* parent) : QDialog(parent) {
     m_product->setFont(m_font);
     m_product->setGeometry(Dlu(51, 65, 199, 12));
 
-    m_website = MakeLink(IDC_WEBSITE, QString(), tallow::product::kWebSiteUrl,
-                         QStringLiteral("Company website"), Dlu(81, 81, 98, 11));
+    m_website = MakeLink(IDC_WEBSITE, QString(), tallow::product::kWebSiteUrl, QStringLiteral("Company website"),
+                         Dlu(81, 81, 98, 11));
     m_support = MakeLink(IDC_SUPPORT, QStringLiteral("mailto:"), tallow::product::kSupportEmail,
                          QStringLiteral("Support email address"), Dlu(81, 91, 90, 12));
     m_sales = MakeLink(IDC_SALES, QStringLiteral("mailto:"), tallow::product::kSalesEmail,
@@ -63,8 +63,8 @@ CTallowAboutDlg::CTallowAboutDlg(QWidget* parent) : QDialog(parent) {
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QLabel* CTallowAboutDlg::MakeLink(int id, const QString& prefix, const QString& target,
-                                  const QString& tip, QRect rect) {
+QLabel* CTallowAboutDlg::MakeLink(int id, const QString& prefix, const QString& target, const QString& tip,
+                                  QRect rect) {
     auto* link = new QLabel(this);
     link->setObjectName(QStringLiteral("AboutLink%1").arg(id));
     link->setProperty("linkTarget", prefix + target);
@@ -103,8 +103,7 @@ void CTallowAboutDlg::OpenLink(int id) {
 
 // The box can be dragged by any point of its background.
 void CTallowAboutDlg::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    if (event->button() == Qt::LeftButton) m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
     QDialog::mousePressEvent(event);
 }
 

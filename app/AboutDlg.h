@@ -10,7 +10,7 @@ class QPushButton;
 
 class CTallowAboutDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int IDD = 100;
     static constexpr int IDC_PRODUCT = 1027;
     static constexpr int IDC_WEBSITE = 1002;
@@ -30,13 +30,12 @@ public:
     // Opens the link's target with the system's handler.
     void OpenLink(int id);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
-    QLabel* MakeLink(int id, const QString& prefix, const QString& target, const QString& tip,
-                     QRect rect);
+  private:
+    QLabel* MakeLink(int id, const QString& prefix, const QString& target, const QString& tip, QRect rect);
 
     QFont m_font;
     QLabel* m_product = nullptr;

@@ -3,14 +3,14 @@
 #include "dialogs/NonUtf8Names.h"
 
 #include "app/MainFrame.h"
-#include "resources/ProductInfo.h"
 #include "app/StartupClock.h"
-#include "dialogs/UiPrompts.h"
 #include "app/WindowLayout.h"
+#include "dialogs/UiPrompts.h"
 #include "host/DesktopFolder.h"
 #include "host/LogFile.h"
 #include "host/Timestamp.h"
 #include "host/WorkFolder.h"
+#include "resources/ProductInfo.h"
 
 #include <QTimer>
 
@@ -28,8 +28,7 @@ CTallowFenwickProjApp& TheApp() {
 bool CTallowFenwickProjApp::InitInstance(const QStringList& mailboxPaths, const QStringList& refusedNames) {
     if (m_beforeStart) m_beforeStart();
     if (m_bAnotherInstanceRunning) {
-        tallow::ui::MessageBoxes().Show(nullptr,
-                                        QStringLiteral("Another instance of application is already running"),
+        tallow::ui::MessageBoxes().Show(nullptr, QStringLiteral("Another instance of application is already running"),
                                         tallow::product::kCaption, tallow::ui::Buttons::Ok,
                                         tallow::ui::Icon::Information);
         return false;
@@ -58,9 +57,7 @@ void CTallowFenwickProjApp::OpenLogFile() {
     m_logFile->Open(path);  // a log that cannot be opened just stays silent
 }
 
-void CTallowFenwickProjApp::WriteLogLine(const QString& line) {
-    m_logFile->WriteLine(line.toStdU16String());
-}
+void CTallowFenwickProjApp::WriteLogLine(const QString& line) { m_logFile->WriteLine(line.toStdU16String()); }
 
 void CTallowFenwickProjApp::WriteLogBytes(const char* bytes, size_t count) {
     // The bytes are the line's UTF-16 code units; an odd last byte has no unit.
@@ -74,4 +71,3 @@ void CTallowFenwickProjApp::WriteLogBytes(const char* bytes, size_t count) {
 void CTallowFenwickProjApp::FlushLog() {
     // Every line already went straight to the file; nothing is buffered here.
 }
-

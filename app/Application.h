@@ -15,7 +15,7 @@ class LogFile;
 }
 
 class CTallowFenwickProjApp {
-public:
+  public:
     CTallowFenwickProjApp();
     ~CTallowFenwickProjApp();
     CTallowFenwickProjApp(const CTallowFenwickProjApp&) = delete;
@@ -52,8 +52,7 @@ public:
     void WriteLogBytes(const char* bytes, size_t count);  // then CR LF
     void FlushLog();
 
-
-private:
+  private:
     CMainFrame* m_pMainFrame = nullptr;
     std::unique_ptr<tallow::LogFile> m_logFile;
 };

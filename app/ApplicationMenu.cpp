@@ -33,8 +33,8 @@ void CApplicationMenu::Rebuild() {
         const QString path = paths[i];
         // "&1" ... "&9", "1&0": a number key picks an entry.
         const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
-        QAction* entry = addAction(
-            number + QStringLiteral("  ") + metrics.elidedText(path, Qt::ElideMiddle, kEntryTextWidth));
+        QAction* entry =
+            addAction(number + QStringLiteral("  ") + metrics.elidedText(path, Qt::ElideMiddle, kEntryTextWidth));
         entry->setToolTip(path);
         entry->setData(path);
         connect(entry, &QAction::triggered, &m_frame,
@@ -53,7 +53,8 @@ void OpenRecentFile(CMainFrame& frame, const QString& path) {
     if (frame.RefuseIfBusy()) return;
     if (!QFileInfo::exists(path)) {
         recent::Remove(path);
-        frame.Session().AddOutputLine(QStringLiteral("Recent file no longer exists and was removed from the list: ") + path);
+        frame.Session().AddOutputLine(QStringLiteral("Recent file no longer exists and was removed from the list: ") +
+                                      path);
         return;
     }
     frame.OpenMailboxesFromCommandLine({path});

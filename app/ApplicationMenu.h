@@ -9,14 +9,14 @@ class CFrameActions;
 
 class CApplicationMenu : public QMenu {
     Q_OBJECT
-public:
+  public:
     CApplicationMenu(CMainFrame& frame, CFrameActions& actions);
 
     void Rebuild();
     // The recent-file entries as shown, in order.
     QList<QAction*> RecentFileActions() const { return m_recentActions; }
 
-private:
+  private:
     CMainFrame& m_frame;
     CFrameActions& m_actions;
     QList<QAction*> m_recentActions;

@@ -32,6 +32,5 @@ QString CMyCaptionBar::Text() const { return m_text->text(); }
 
 void CMyCaptionBar::SetLook(int lookId) {
     const QString background = lookId == 216 ? QStringLiteral("#e9e9e9") : QStringLiteral("#fdf7dc");
-    setStyleSheet(QStringLiteral("#CaptionBar { background: %1; border-bottom: 1px solid #c8bf93; }")
-                      .arg(background));
+    setStyleSheet(QStringLiteral("#CaptionBar { background: %1; border-bottom: 1px solid #c8bf93; }").arg(background));
 }

@@ -7,7 +7,7 @@ class QLabel;
 
 class CMyCaptionBar : public QFrame {
     Q_OBJECT
-public:
+  public:
     static constexpr int kCommandId = 221;
 
     explicit CMyCaptionBar(QWidget* parent = nullptr);
@@ -16,7 +16,7 @@ public:
     QString Text() const;
     void SetLook(int lookId);
 
-private:
+  private:
     QLabel* m_icon = nullptr;
     QLabel* m_text = nullptr;
 };

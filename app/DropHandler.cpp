@@ -62,28 +62,21 @@ void CDropHandler::Drop(const QList<QUrl>& urls) {
     QStringList files, folders, refusals;
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) {
-            refusals << QStringLiteral("Dropped item is not a mailbox file or folder: ") +
-                            url.toDisplayString();
+            refusals << QStringLiteral("Dropped item is not a mailbox file or folder: ") + url.toDisplayString();
             continue;
         }
         const QString path = url.toLocalFile();
         switch (KindOf(path)) {
         case Kind::File: files << path; break;
         case Kind::Folder: folders << path; break;
-        case Kind::Missing:
-            refusals << QStringLiteral("Dropped file does not exist: ") + path;
-            break;
+        case Kind::Missing: refusals << QStringLiteral("Dropped file does not exist: ") + path; break;
         }
     }
-    if (folders.isEmpty())
-        OpenFiles(files, refusals);
-    else
-        SearchFoldersThenOpen(folders, files, refusals);
+    if (folders.isEmpty()) OpenFiles(files, refusals);
+    else SearchFoldersThenOpen(folders, files, refusals);
 }
 
-void CDropHandler::AddOutputLine(const QString& line) {
-    m_frame.Session().AddOutputLine(line);
-}
+void CDropHandler::AddOutputLine(const QString& line) { m_frame.Session().AddOutputLine(line); }
 
 void CDropHandler::OpenFiles(const QStringList& files, const QStringList& refusals) {
     if (files.isEmpty()) {

@@ -12,20 +12,19 @@ class CMainFrame;
 
 class CDropHandler : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit CDropHandler(CMainFrame& frame);
 
     // What the drop of these URLs does (the event filter calls it).
     void Drop(const QList<QUrl>& urls);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void AddOutputLine(const QString& line);
     void OpenFiles(const QStringList& files, const QStringList& refusals);
-    void SearchFoldersThenOpen(const QStringList& folders, const QStringList& files,
-                               const QStringList& refusals);
+    void SearchFoldersThenOpen(const QStringList& folders, const QStringList& files, const QStringList& refusals);
 
     CMainFrame& m_frame;
 };

@@ -24,14 +24,11 @@ CFrameActions::CFrameActions(CMainFrame& frame) : QObject(&frame), m_frame(frame
     filter = Make(QStringLiteral("&Filter Messages"), {QKeySequence(Qt::CTRL | Qt::Key_F)});
     rescan = Make(QStringLiteral("&Rescan Selected Mailbox"), {QKeySequence(Qt::Key_F5)});
     help = Make(QStringLiteral("&Help"), {QKeySequence(Qt::Key_F1)});
-    close = Make(QStringLiteral("&Close"),
-                 {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::ALT | Qt::Key_F4)});
+    close = Make(QStringLiteral("&Close"), {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::ALT | Qt::Key_F4)});
 
     connect(open, &QAction::triggered, &frame, [&frame] { frame.OnCommand(cmd::ID_OPEN); });
-    connect(saveSnapshot, &QAction::triggered, &frame,
-            [&frame] { frame.OnCommand(cmd::ID_SNAPSHOT_SAVE); });
-    connect(loadSnapshot, &QAction::triggered, &frame,
-            [&frame] { frame.OnCommand(cmd::ID_SNAPSHOT_LOAD); });
+    connect(saveSnapshot, &QAction::triggered, &frame, [&frame] { frame.OnCommand(cmd::ID_SNAPSHOT_SAVE); });
+    connect(loadSnapshot, &QAction::triggered, &frame, [&frame] { frame.OnCommand(cmd::ID_SNAPSHOT_LOAD); });
     connect(help, &QAction::triggered, &frame, [&frame] { frame.OnCommand(cmd::ID_HELP); });
     connect(close, &QAction::triggered, &frame, [&frame] { frame.CloseSequence(); });
     connect(rescan, &QAction::triggered, this, &CFrameActions::RescanSelectedMailbox);
@@ -63,8 +60,8 @@ void CFrameActions::ShowShortcutsInTooltips() {
     for (const auto& b : buttons) {
         QToolButton* button = m_frame.RibbonBar()->Button(b.id);
         if (!button) continue;
-        button->setToolTip(QStringLiteral("%1 (%2)").arg(
-            button->toolTip(), b.action->shortcut().toString(QKeySequence::NativeText)));
+        button->setToolTip(
+            QStringLiteral("%1 (%2)").arg(button->toolTip(), b.action->shortcut().toString(QKeySequence::NativeText)));
     }
 }
 

@@ -9,7 +9,7 @@ class QAction;
 
 class CFrameActions : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit CFrameActions(CMainFrame& frame);
 
     QAction* open = nullptr;          // Ctrl+O
@@ -24,7 +24,7 @@ public:
     // one file would.
     void RescanSelectedMailbox();
 
-private:
+  private:
     QAction* Make(const QString& text, const QList<QKeySequence>& keys);
     void ShowShortcutsInTooltips();
 

@@ -35,8 +35,9 @@ void CMainFrame::ConnectSignals() {
     connect(&session, &MailboxSession::outputTabSelected, this, [this](int tab) { OnSelectOutputTab(tab); });
     connect(&session, &MailboxSession::previewNavigated, this, &CMainFrame::OnNavigatePreview);
     connect(&session, &MailboxSession::progressShown, this, &CMainFrame::ShowProgress);
-    connect(&session, &MailboxSession::progressReset, this,
-            [this](qint64 low, qint64 high) { OnProgressReset(static_cast<quintptr>(low), static_cast<qintptr>(high)); });
+    connect(&session, &MailboxSession::progressReset, this, [this](qint64 low, qint64 high) {
+        OnProgressReset(static_cast<quintptr>(low), static_cast<qintptr>(high));
+    });
     connect(&session, &MailboxSession::progressStepped, this,
             [this](qint64 position) { OnProgressStep(static_cast<quintptr>(position)); });
     connect(&session, &MailboxSession::busyChanged, this, &CMainFrame::UpdateStopButton);

@@ -23,9 +23,8 @@
 #include "app/Application.h"
 #include "app/MainFrame.h"
 #include "app/PrintJobs.h"
-#include "dialogs/UiPrompts.h"
 #include "app/WindowMessages.h"
-#include "host/WorkFolder.h"
+#include "dialogs/UiPrompts.h"
 #include "export/AttachmentExport.h"
 #include "export/CsvWriter.h"
 #include "export/MboxrdWriter.h"
@@ -33,6 +32,7 @@
 #include "export/OrderedAttachments.h"
 #include "export/OutputFile.h"
 #include "export/SafeFileName.h"
+#include "host/WorkFolder.h"
 #include "presentation/MessageRow.h"
 #include "scan/PathText.h"
 #include "text/TextCodec.h"
@@ -106,7 +106,7 @@ void AddOutputLine(CMainFrame& frame, const QString& line) { frame.Session().Add
 
 // What a worker of this file may do: test Stop, move the bar, write lines.
 class Job {
-public:
+  public:
     Job(CMainFrame& frame, size_t total) : m_frame(frame), m_total(total) {}
 
     bool Running() const { return m_frame.Session().m_bProcessRunning.load() == 1; }
@@ -123,7 +123,7 @@ public:
 
     CMainFrame& Frame() { return m_frame; }
 
-private:
+  private:
     CMainFrame& m_frame;
     size_t m_total;
     std::chrono::steady_clock::time_point m_lastProgress{};
@@ -160,17 +160,31 @@ QString StoppedOrDone(Job& job, const QString& done) {
 // Types a double click should not run without asking: by the declared
 // type or by the name.
 bool LooksRunnable(const QString& name, const std::string& declaredType) {
-    static const QStringList kTypes = {
-        "application/x-sh", "application/x-shellscript", "application/x-executable", "application/x-msdownload",
-        "application/x-msdos-program", "application/x-dosexec", "application/vnd.microsoft.portable-executable",
-        "application/java-archive", "application/x-java-archive", "application/x-python", "text/x-python",
-        "application/x-perl", "text/x-perl", "application/x-desktop", "application/x-msi", "application/x-bat",
-        "text/x-shellscript", "text/x-sh", "application/javascript", "text/javascript"};
+    static const QStringList kTypes = {"application/x-sh",
+                                       "application/x-shellscript",
+                                       "application/x-executable",
+                                       "application/x-msdownload",
+                                       "application/x-msdos-program",
+                                       "application/x-dosexec",
+                                       "application/vnd.microsoft.portable-executable",
+                                       "application/java-archive",
+                                       "application/x-java-archive",
+                                       "application/x-python",
+                                       "text/x-python",
+                                       "application/x-perl",
+                                       "text/x-perl",
+                                       "application/x-desktop",
+                                       "application/x-msi",
+                                       "application/x-bat",
+                                       "text/x-shellscript",
+                                       "text/x-sh",
+                                       "application/javascript",
+                                       "text/javascript"};
     if (kTypes.contains(QString::fromStdString(declaredType))) return true;
-    static const QStringList kExtensions = {
-        "exe", "com", "bat", "cmd", "msi", "scr", "pif", "vbs", "js", "jse", "wsf", "ps1", "sh", "bash",
-        "zsh", "csh", "py", "pl", "rb", "php", "jar", "desktop", "appimage", "run", "bin", "deb", "rpm", "apk",
-        "lnk", "reg", "hta", "cpl", "elf", "x86_64", "out"};
+    static const QStringList kExtensions = {"exe", "com", "bat", "cmd",     "msi",      "scr", "pif",    "vbs", "js",
+                                            "jse", "wsf", "ps1", "sh",      "bash",     "zsh", "csh",    "py",  "pl",
+                                            "rb",  "php", "jar", "desktop", "appimage", "run", "bin",    "deb", "rpm",
+                                            "apk", "lnk", "reg", "hta",     "cpl",      "elf", "x86_64", "out"};
     const QString suffix = QFileInfo(name).suffix().toLower();
     if (kExtensions.contains(suffix)) return true;
     static QMimeDatabase db;
@@ -205,9 +219,8 @@ std::function<bool(const QString&)>& DesktopOpener() {
 }  // namespace
 
 void SetDesktopOpenerForTests(std::function<bool(const QString&)> opener) {
-    DesktopOpener() = opener ? std::move(opener) : [](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+    DesktopOpener() = opener ? std::move(opener)
+                             : [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
 namespace {
@@ -238,31 +251,37 @@ void OpenAttachment(CMainFrame& frame, int item) {
         frame.InfoBox(QStringLiteral("The work folder for opened attachments could not be created."));
         return;
     }
-    StartJob(frame, 1, QStringLiteral("Opening attachment %1").arg(itemText), [shown, item, folder](Job& job) {
-        std::vector<MessageAttachment> attachments;
-        const MessageAttachment* attachment = ReadStripAttachment(job, shown, item, attachments);
-        if (!attachment) return;
-        CMainFrame& frame = job.Frame();
-        const QString name = Q(attachment->name);
-        if (LooksRunnable(name, attachment->contentType)) {
-            bool open = false;
+    StartJob(
+        frame, 1, QStringLiteral("Opening attachment %1").arg(itemText),
+        [shown, item, folder](Job& job) {
+            std::vector<MessageAttachment> attachments;
+            const MessageAttachment* attachment = ReadStripAttachment(job, shown, item, attachments);
+            if (!attachment) return;
+            CMainFrame& frame = job.Frame();
+            const QString name = Q(attachment->name);
+            if (LooksRunnable(name, attachment->contentType)) {
+                bool open = false;
+                frame.RunOnUiThread([&] {
+                    open = ui::AskYesNo(
+                        &frame, QStringLiteral("\"%1\" may be a program or a script. Open it anyway?").arg(name),
+                        ui::Icon::Warning);
+                });
+                if (!open) return;
+            }
+            const exporting::SavedAttachment saved = exporting::SaveAttachment(*attachment, Utf8(folder));
+            if (saved.file.empty()) {
+                job.Output(
+                    QStringLiteral("\"%1\" could not be written: %2").arg(name, QString::fromStdString(saved.error)));
+                return;
+            }
+            ::chmod(saved.file.c_str(), 0600);
+            const QString path = QString::fromStdString(saved.file);
             frame.RunOnUiThread([&] {
-                open = ui::AskYesNo(&frame, QStringLiteral("\"%1\" may be a program or a script. Open it anyway?").arg(name),
-                                    ui::Icon::Warning);
+                if (!DesktopOpener()(path))
+                    frame.InfoBox(QStringLiteral("No application could open \"%1\".").arg(name));
             });
-            if (!open) return;
-        }
-        const exporting::SavedAttachment saved = exporting::SaveAttachment(*attachment, Utf8(folder));
-        if (saved.file.empty()) {
-            job.Output(QStringLiteral("\"%1\" could not be written: %2").arg(name, QString::fromStdString(saved.error)));
-            return;
-        }
-        ::chmod(saved.file.c_str(), 0600);
-        const QString path = QString::fromStdString(saved.file);
-        frame.RunOnUiThread([&] {
-            if (!DesktopOpener()(path)) frame.InfoBox(QStringLiteral("No application could open \"%1\".").arg(name));
-        });
-    }, false);
+        },
+        false);
 }
 
 void SaveAttachmentAs(CMainFrame& frame, int item) {
@@ -280,17 +299,20 @@ void SaveAttachmentAs(CMainFrame& frame, int item) {
             return;
         }
     }
-    StartJob(frame, 1, QStringLiteral("Saving attachment %1 as %2").arg(itemText, path), [shown, item, path](Job& job) {
-        std::vector<MessageAttachment> attachments;
-        const MessageAttachment* attachment = ReadStripAttachment(job, shown, item, attachments);
-        if (!attachment) return;
-        std::string error;
-        if (!exporting::WriteAttachmentTo(*attachment, Utf8(path), error)) {
-            job.Output(QStringLiteral("\"%1\" could not be written: %2").arg(path, QString::fromStdString(error)));
-            return;
-        }
-        job.Output(QStringLiteral("Attachment saved as %1").arg(path));
-    }, false);
+    StartJob(
+        frame, 1, QStringLiteral("Saving attachment %1 as %2").arg(itemText, path),
+        [shown, item, path](Job& job) {
+            std::vector<MessageAttachment> attachments;
+            const MessageAttachment* attachment = ReadStripAttachment(job, shown, item, attachments);
+            if (!attachment) return;
+            std::string error;
+            if (!exporting::WriteAttachmentTo(*attachment, Utf8(path), error)) {
+                job.Output(QStringLiteral("\"%1\" could not be written: %2").arg(path, QString::fromStdString(error)));
+                return;
+            }
+            job.Output(QStringLiteral("Attachment saved as %1").arg(path));
+        },
+        false);
 }
 
 namespace {
@@ -301,45 +323,47 @@ void SaveAttachmentsOf(CMainFrame& frame, MessageSet set) {
         frame.InfoBox(QStringLiteral("No message is selected."));
         return;
     }
-    const QString folder = ui::Folders().BrowseFolder(&frame, QStringLiteral("Save Attachments Into"), QDir::homePath());
+    const QString folder =
+        ui::Folders().BrowseFolder(&frame, QStringLiteral("Save Attachments Into"), QDir::homePath());
     if (folder.isEmpty()) return;
     const QString mailbox = Q(set.entry->strPath);
-    StartJob(frame, set.items.size(), QStringLiteral("Saving attachments of %1 into %2").arg(mailbox, folder),
-             [set, folder](Job& job) {
-                 std::string error;
-                 if (!exporting::MakeFolders(folder.toStdString(), error)) {
-                     job.Output(QStringLiteral("%1 could not be created: %2").arg(folder, QString::fromStdString(error)));
-                     return;
-                 }
-                 size_t files = 0, failures = 0, done = 0;
-                 // Read and decoded on every core, written here in order.
-                 const std::string target = folder.toStdString();
-                 exporting::ReadAttachmentsInOrder(*set.entry, set.items, 0, [&](exporting::MessageAttachments& m) {
-                     if (!job.Running()) return false;
-                     if (m.outOfMemory) {
-                         job.Output(QStringLiteral("Message %1 is too large to read its attachments.").arg(m.item));
-                         ++failures;
-                     }
-                     for (const MessageAttachment& attachment : m.attachments) {
-                         const exporting::SavedAttachment a = exporting::SaveAttachment(attachment, target);
-                         if (a.file.empty()) {
-                             ++failures;
-                             job.Output(QStringLiteral("Message %1: \"%2\" was not saved: %3")
-                                            .arg(m.item)
-                                            .arg(Q(a.name), QString::fromStdString(a.error)));
-                         } else {
-                             ++files;
-                         }
-                     }
-                     job.Progress(++done);
-                     return job.Running();
-                 });
-                 job.Output(StoppedOrDone(job, QStringLiteral("%1 attachments saved into %2%3")
-                                                   .arg(files)
-                                                   .arg(folder)
-                                                   .arg(failures ? QStringLiteral(", %1 not saved").arg(failures)
-                                                                 : QString())));
-             });
+    StartJob(
+        frame, set.items.size(), QStringLiteral("Saving attachments of %1 into %2").arg(mailbox, folder),
+        [set, folder](Job& job) {
+            std::string error;
+            if (!exporting::MakeFolders(folder.toStdString(), error)) {
+                job.Output(QStringLiteral("%1 could not be created: %2").arg(folder, QString::fromStdString(error)));
+                return;
+            }
+            size_t files = 0, failures = 0, done = 0;
+            // Read and decoded on every core, written here in order.
+            const std::string target = folder.toStdString();
+            exporting::ReadAttachmentsInOrder(*set.entry, set.items, 0, [&](exporting::MessageAttachments& m) {
+                if (!job.Running()) return false;
+                if (m.outOfMemory) {
+                    job.Output(QStringLiteral("Message %1 is too large to read its attachments.").arg(m.item));
+                    ++failures;
+                }
+                for (const MessageAttachment& attachment : m.attachments) {
+                    const exporting::SavedAttachment a = exporting::SaveAttachment(attachment, target);
+                    if (a.file.empty()) {
+                        ++failures;
+                        job.Output(QStringLiteral("Message %1: \"%2\" was not saved: %3")
+                                       .arg(m.item)
+                                       .arg(Q(a.name), QString::fromStdString(a.error)));
+                    } else {
+                        ++files;
+                    }
+                }
+                job.Progress(++done);
+                return job.Running();
+            });
+            job.Output(
+                StoppedOrDone(job, QStringLiteral("%1 attachments saved into %2%3")
+                                       .arg(files)
+                                       .arg(folder)
+                                       .arg(failures ? QStringLiteral(", %1 not saved").arg(failures) : QString())));
+        });
 }
 
 // ---- export ----
@@ -358,7 +382,7 @@ bool IsOpenMailbox(CMainFrame& frame, const QString& path) {
 // Writes a new file beside `target` and renames it over the target only
 // when everything was written: a failed export never harms an old file.
 class ReplacingFile {
-public:
+  public:
     bool Create(const std::string& target, std::string& error) {
         m_target = target;
         const size_t slash = target.rfind('/');
@@ -383,7 +407,7 @@ public:
         return true;
     }
 
-private:
+  private:
     exporting::OutputFile m_file;
     std::string m_target, m_temp;
 };
@@ -399,76 +423,79 @@ void ExportToOneFile(CMainFrame& frame, MessageSet set, ExportFormat format) {
         frame.InfoBox(QStringLiteral("\"%1\" is an open mailbox; mailboxes are only ever read.").arg(path));
         return;
     }
-    StartJob(frame, set.items.size(), QStringLiteral("Exporting %1 messages to %2").arg(set.items.size()).arg(path),
-             [set, path, csv](Job& job) {
-                 ReplacingFile out;
-                 std::string error;
-                 if (!out.Create(path.toStdString(), error)) {
-                     job.Output(QStringLiteral("%1 could not be created: %2").arg(path, QString::fromStdString(error)));
-                     return;
-                 }
-                 MailboxFile& file = *set.entry->pFile;
-                 MessageLister lister;
-                 if (csv) out.Write(exporting::CsvHeaderRow());
-                 std::string piece;
-                 size_t done = 0;
-                 bool written = true;
-                 for (uint64_t item : set.items) {
-                     if (!job.Running()) break;
-                     piece.clear();
-                     if (csv) {
-                         const MessageRow row = lister.Row(file, item, set.entry->bIsImm);
-                         if (row.outOfMemory) {
-                             job.Output(QStringLiteral("Message %1 is too large to read; it has no CSV row.").arg(item));
-                             job.Progress(++done);
-                             continue;
-                         }
-                         piece = exporting::CsvRow(row, file.m_offsets[item]);
-                     } else {
-                         const exporting::ExportMessage m = exporting::ReadExportMessage(file, item);
-                         exporting::AppendMboxrdMessage(piece, m.bytes, m.hadFromLine, m.fromLineRest);
-                     }
-                     if (!(written = out.Write(piece))) break;
-                     job.Progress(++done);
-                 }
-                 // A stopped export keeps what it wrote: those messages are complete.
-                 if (!out.Commit(written, error)) {
-                     job.Output(QStringLiteral("%1 was not written: %2").arg(path, QString::fromStdString(error)));
-                     return;
-                 }
-                 job.Output(StoppedOrDone(job, QStringLiteral("%1 messages exported to %2").arg(done).arg(path)));
-             });
+    StartJob(
+        frame, set.items.size(), QStringLiteral("Exporting %1 messages to %2").arg(set.items.size()).arg(path),
+        [set, path, csv](Job& job) {
+            ReplacingFile out;
+            std::string error;
+            if (!out.Create(path.toStdString(), error)) {
+                job.Output(QStringLiteral("%1 could not be created: %2").arg(path, QString::fromStdString(error)));
+                return;
+            }
+            MailboxFile& file = *set.entry->pFile;
+            MessageLister lister;
+            if (csv) out.Write(exporting::CsvHeaderRow());
+            std::string piece;
+            size_t done = 0;
+            bool written = true;
+            for (uint64_t item : set.items) {
+                if (!job.Running()) break;
+                piece.clear();
+                if (csv) {
+                    const MessageRow row = lister.Row(file, item, set.entry->bIsImm);
+                    if (row.outOfMemory) {
+                        job.Output(QStringLiteral("Message %1 is too large to read; it has no CSV row.").arg(item));
+                        job.Progress(++done);
+                        continue;
+                    }
+                    piece = exporting::CsvRow(row, file.m_offsets[item]);
+                } else {
+                    const exporting::ExportMessage m = exporting::ReadExportMessage(file, item);
+                    exporting::AppendMboxrdMessage(piece, m.bytes, m.hadFromLine, m.fromLineRest);
+                }
+                if (!(written = out.Write(piece))) break;
+                job.Progress(++done);
+            }
+            // A stopped export keeps what it wrote: those messages are complete.
+            if (!out.Commit(written, error)) {
+                job.Output(QStringLiteral("%1 was not written: %2").arg(path, QString::fromStdString(error)));
+                return;
+            }
+            job.Output(StoppedOrDone(job, QStringLiteral("%1 messages exported to %2").arg(done).arg(path)));
+        });
 }
 
 void ExportEml(CMainFrame& frame, MessageSet set) {
     const QString folder = ui::Folders().BrowseFolder(&frame, QStringLiteral("Export Messages Into"), QDir::homePath());
     if (folder.isEmpty()) return;
-    StartJob(frame, set.items.size(), QStringLiteral("Exporting %1 messages into %2").arg(set.items.size()).arg(folder),
-             [set, folder](Job& job) {
-                 std::string folderError;
-                 if (!exporting::MakeFolders(folder.toStdString(), folderError)) {
-                     job.Output(QStringLiteral("%1 could not be created: %2").arg(folder, QString::fromStdString(folderError)));
-                     return;
-                 }
-                 size_t done = 0;
-                 for (uint64_t item : set.items) {
-                     if (!job.Running()) break;
-                     const exporting::ExportMessage m = exporting::ReadExportMessage(*set.entry->pFile, item);
-                     exporting::OutputFile out;
-                     std::string error;
-                     const std::string path =
-                         exporting::CreateUniqueFile(folder.toStdString(), std::to_string(item) + ".eml", out, error);
-                     if (path.empty() || !out.Write(m.bytes) || !out.Close()) {
-                         if (!path.empty()) ::unlink(path.c_str());
-                         job.Output(QStringLiteral("Message %1 was not exported: %2")
-                                        .arg(item)
-                                        .arg(QString::fromStdString(path.empty() ? error : out.ErrorText())));
-                         break;
-                     }
-                     job.Progress(++done);
-                 }
-                 job.Output(StoppedOrDone(job, QStringLiteral("%1 messages exported into %2").arg(done).arg(folder)));
-             });
+    StartJob(
+        frame, set.items.size(), QStringLiteral("Exporting %1 messages into %2").arg(set.items.size()).arg(folder),
+        [set, folder](Job& job) {
+            std::string folderError;
+            if (!exporting::MakeFolders(folder.toStdString(), folderError)) {
+                job.Output(
+                    QStringLiteral("%1 could not be created: %2").arg(folder, QString::fromStdString(folderError)));
+                return;
+            }
+            size_t done = 0;
+            for (uint64_t item : set.items) {
+                if (!job.Running()) break;
+                const exporting::ExportMessage m = exporting::ReadExportMessage(*set.entry->pFile, item);
+                exporting::OutputFile out;
+                std::string error;
+                const std::string path =
+                    exporting::CreateUniqueFile(folder.toStdString(), std::to_string(item) + ".eml", out, error);
+                if (path.empty() || !out.Write(m.bytes) || !out.Close()) {
+                    if (!path.empty()) ::unlink(path.c_str());
+                    job.Output(QStringLiteral("Message %1 was not exported: %2")
+                                   .arg(item)
+                                   .arg(QString::fromStdString(path.empty() ? error : out.ErrorText())));
+                    break;
+                }
+                job.Progress(++done);
+            }
+            job.Output(StoppedOrDone(job, QStringLiteral("%1 messages exported into %2").arg(done).arg(folder)));
+        });
 }
 
 void ExportPdf(CMainFrame& frame, MessageSet set) {
@@ -486,21 +513,22 @@ void ExportPdf(CMainFrame& frame, MessageSet set) {
         return;
     }
     const bool oneFile = set.items.size() == 1;
-    StartJob(frame, set.items.size(), QStringLiteral("Exporting %1 messages as PDF to %2").arg(set.items.size()).arg(target),
-             [set, target, oneFile](Job& job) {
-                 size_t done = 0;
-                 for (uint64_t item : set.items) {
-                     if (!job.Running()) break;
-                     const QString pdf = oneFile ? target : QDir(target).filePath(QStringLiteral("%1.pdf").arg(item));
-                     QString error;
-                     if (!PrintMessageToPdf(job.Frame(), *set.entry, item, pdf, !oneFile, error)) {
-                         job.Output(QStringLiteral("Message %1 was not exported as PDF: %2").arg(item).arg(error));
-                         continue;
-                     }
-                     job.Progress(++done);
-                 }
-                 job.Output(StoppedOrDone(job, QStringLiteral("%1 messages exported as PDF to %2").arg(done).arg(target)));
-             });
+    StartJob(
+        frame, set.items.size(), QStringLiteral("Exporting %1 messages as PDF to %2").arg(set.items.size()).arg(target),
+        [set, target, oneFile](Job& job) {
+            size_t done = 0;
+            for (uint64_t item : set.items) {
+                if (!job.Running()) break;
+                const QString pdf = oneFile ? target : QDir(target).filePath(QStringLiteral("%1.pdf").arg(item));
+                QString error;
+                if (!PrintMessageToPdf(job.Frame(), *set.entry, item, pdf, !oneFile, error)) {
+                    job.Output(QStringLiteral("Message %1 was not exported as PDF: %2").arg(item).arg(error));
+                    continue;
+                }
+                job.Progress(++done);
+            }
+            job.Output(StoppedOrDone(job, QStringLiteral("%1 messages exported as PDF to %2").arg(done).arg(target)));
+        });
 }
 
 }  // namespace
@@ -540,9 +568,12 @@ namespace {
 
 void AddExportActions(QMenu& menu, CMainFrame& frame) {
     QMenu* exportMenu = menu.addMenu(QStringLiteral("Export"));
-    exportMenu->addAction(QStringLiteral("As .eml Files..."), [&frame] { ExportSelectedMessages(frame, ExportFormat::Eml); });
-    exportMenu->addAction(QStringLiteral("As mbox File..."), [&frame] { ExportSelectedMessages(frame, ExportFormat::Mbox); });
-    exportMenu->addAction(QStringLiteral("As CSV File..."), [&frame] { ExportSelectedMessages(frame, ExportFormat::Csv); });
+    exportMenu->addAction(QStringLiteral("As .eml Files..."),
+                          [&frame] { ExportSelectedMessages(frame, ExportFormat::Eml); });
+    exportMenu->addAction(QStringLiteral("As mbox File..."),
+                          [&frame] { ExportSelectedMessages(frame, ExportFormat::Mbox); });
+    exportMenu->addAction(QStringLiteral("As CSV File..."),
+                          [&frame] { ExportSelectedMessages(frame, ExportFormat::Csv); });
     exportMenu->addAction(QStringLiteral("As PDF..."), [&frame] { ExportSelectedMessages(frame, ExportFormat::Pdf); });
 }
 
@@ -577,8 +608,9 @@ void ShowMessageListMenu(CMainFrame& frame, const QPoint& globalPos) {
 void ShowMailboxMenu(CMainFrame& frame, int mailboxNumber, const QPoint& globalPos) {
     QMenu menu(&frame);
     menu.setObjectName(QStringLiteral("MailboxMenu"));
-    QAction* save = menu.addAction(QStringLiteral("Save All Attachments..."),
-                                   [&frame, mailboxNumber] { SaveAttachmentsOf(frame, WholeMailbox(frame, mailboxNumber)); });
+    QAction* save = menu.addAction(QStringLiteral("Save All Attachments..."), [&frame, mailboxNumber] {
+        SaveAttachmentsOf(frame, WholeMailbox(frame, mailboxNumber));
+    });
     const bool open = mailboxNumber >= 1 && static_cast<size_t>(mailboxNumber) <= frame.Session().m_mailboxes.size() &&
                       frame.Session().m_mailboxes[static_cast<size_t>(mailboxNumber - 1)].pFile &&
                       frame.Session().m_mailboxes[static_cast<size_t>(mailboxNumber - 1)].pFile->IsOpen();

@@ -4,19 +4,19 @@
 #include "app/CaptionBar.h"
 #include "app/DesktopIntegration.h"
 #include "app/KeepCommands.h"
-#include "resources/ProductInfo.h"
 #include "app/RibbonBar.h"
+#include "app/SearchCommands.h"
 #include "app/SplashScreen.h"
 #include "app/StatusBar.h"
-#include "resources/ResourceImages.h"
 #include "app/WindowMessages.h"
+#include "resources/ProductInfo.h"
+#include "resources/ResourceImages.h"
 #include "views/CentralView.h"
-#include "app/SearchCommands.h"
 #include "views/FileView.h"
 #include "views/HeaderViewer.h"
-#include "views/XHtmlTree.h"
 #include "views/MessageList.h"
 #include "views/OutputWnd.h"
+#include "views/XHtmlTree.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -28,8 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <unistd.h>
+#include <algorithm>
 
 namespace {
 
@@ -54,10 +54,9 @@ QDockWidget* MakePane(const QString& caption, int id, QWidget* content, QWidget*
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     CTallowFenwickProjApp& app = TheApp();
     m_pSession = new MailboxSession(this);
-    app.m_nApplicationLook =
-        QSettings(tallow::product::kSettingsKey, QStringLiteral("TallowFenwickProj"))
-            .value(QStringLiteral("ApplicationLook"), 218)
-            .toUInt();
+    app.m_nApplicationLook = QSettings(tallow::product::kSettingsKey, QStringLiteral("TallowFenwickProj"))
+                                 .value(QStringLiteral("ApplicationLook"), 218)
+                                 .toUInt();
     app.SetMainFrame(this);
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(tallow::product::kCaption);  // never the document's name
@@ -69,8 +68,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     // The splash covers the rest of the creation and goes away by itself.
     auto* splash = new CSplashScreenEx();
     if (splash->Create(this, QString(), 2000,
-                       CSplashScreenEx::CSS_FADEIN | CSplashScreenEx::CSS_FADEOUT |
-                           CSplashScreenEx::CSS_SHADOW | CSplashScreenEx::CSS_CENTERSCREEN)) {
+                       CSplashScreenEx::CSS_FADEIN | CSplashScreenEx::CSS_FADEOUT | CSplashScreenEx::CSS_SHADOW |
+                           CSplashScreenEx::CSS_CENTERSCREEN)) {
         splash->SetBitmap(tallow::res::SplashBitmap(), QColor(255, 0, 255));
         splash->SetText(tallow::product::kVersionText);
         splash->repaint();
@@ -128,9 +127,8 @@ void CMainFrame::CreateDockingPanes() {
     m_pFileDock = MakePane(QStringLiteral("MBOX File View"), kFileViewPaneId, m_pFileView, this);
     m_pOutputDock = MakePane(QStringLiteral("Output"), kOutputPaneId, m_pOutputWnd, this);
     // A click on a tree node reaches the frame as its notification.
-    m_pFileView->GetTree()->SetNotificationTarget([this](unsigned msg, quintptr wParam, qintptr lParam) {
-        return SendMessage(msg, wParam, lParam);
-    });
+    m_pFileView->GetTree()->SetNotificationTarget(
+        [this](unsigned msg, quintptr wParam, qintptr lParam) { return SendMessage(msg, wParam, lParam); });
     // The tree runs the full height; the output pane sits under the list.
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     addDockWidget(Qt::LeftDockWidgetArea, m_pFileDock);
@@ -159,8 +157,7 @@ qintptr CMainFrame::SendMessage(unsigned msg, quintptr wParam, qintptr lParam) {
     if (QThread::currentThread() == thread()) return DispatchMessage(msg, wParam, lParam);
     qintptr result = 0;
     QMetaObject::invokeMethod(
-        this, [&] { result = DispatchMessage(msg, wParam, lParam); },
-        Qt::BlockingQueuedConnection);
+        this, [&] { result = DispatchMessage(msg, wParam, lParam); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -182,9 +179,7 @@ void CMainFrame::UpdateStopButton() {
     m_pRibbon->SetCommandEnabled(tallow::cmd::ID_STOP, m_pSession->m_bProcessRunning.load() != 0);
 }
 
-tallow::ui::Answer CMainFrame::InfoBox(const QString& text) {
-    return tallow::ui::InfoBox(this, text);
-}
+tallow::ui::Answer CMainFrame::InfoBox(const QString& text) { return tallow::ui::InfoBox(this, text); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // The close sequence decides; the window is never closed the usual way.

@@ -37,7 +37,7 @@ class PreviewOperation;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // Builds the whole window (splash, look, ribbon, status bar, caption
     // bar, panes, pointers, status text, progress hidden) and opens the log
     // file. It does not show the frame; the application shows it maximized.
@@ -119,10 +119,10 @@ public:
     // Tests replace it; it is called with the exit code.
     std::function<void(int)> m_terminate;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     qintptr DispatchMessage(unsigned msg, quintptr wParam, qintptr lParam);
     qintptr OnShowMailboxItems(quintptr wParam, qintptr lParam);
     qintptr OnShowMessagePreview(quintptr wParam);

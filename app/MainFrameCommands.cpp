@@ -1,21 +1,21 @@
 // The frame's commands: Open, Stop, Help, About, Upgrade, the snapshot
 // commands, the application look, and the close sequence.
 #include "app/AboutDlg.h"
-#include "app/KeepCommands.h"
 #include "app/Application.h"
 #include "app/CaptionBar.h"
+#include "app/KeepCommands.h"
 #include "app/MainFrame.h"
-#include "resources/ProductInfo.h"
 #include "app/RecentFiles.h"
 #include "app/RibbonBar.h"
-#include "dialogs/SelectFilesDlg.h"
-#include "session/ScanOperation.h"
 #include "app/SnapshotCommands.h"
 #include "app/WindowLayout.h"
 #include "app/WindowMessages.h"
+#include "dialogs/SelectFilesDlg.h"
 #include "host/MailboxFileCheck.h"
 #include "host/Timestamp.h"
 #include "host/WorkFolder.h"
+#include "resources/ProductInfo.h"
+#include "session/ScanOperation.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
 #include "views/OutputList.h"
@@ -23,12 +23,12 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QMenu>
-#include <QToolButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QProgressBar>
 #include <QSettings>
+#include <QToolButton>
 
 #include <ctime>
 
@@ -76,10 +76,10 @@ void CMainFrame::OpenMailboxesFromCommandLine(const QStringList& paths) {
     QStringList readable, refusals;
     for (const QString& path : paths) {
         const std::string reason = UnreadableMailboxReason(QFile::encodeName(path).toStdString());
-        if (reason.empty())
-            readable << QFileInfo(path).absoluteFilePath();
+        if (reason.empty()) readable << QFileInfo(path).absoluteFilePath();
         else
-            refusals << QStringLiteral("The mailbox \"%1\" cannot be opened: %2.").arg(path, QString::fromStdString(reason));
+            refusals
+                << QStringLiteral("The mailbox \"%1\" cannot be opened: %2.").arg(path, QString::fromStdString(reason));
     }
     if (!readable.isEmpty()) {
         MailboxSession& session = *m_pSession;
@@ -103,12 +103,9 @@ void CMainFrame::PrepareAndStartScan(MailboxSession::BusyGuard busy) {
 
     const QStringList& files = session.m_selectedFiles;
     recent::Add(files);
-    if (files.isEmpty())
-        OnSetStatusText(QStringLiteral("No mailbox file was selected."));
-    else if (files.size() == 1)
-        OnSetStatusText(QStringLiteral("Scanning %1").arg(files.first()));
-    else
-        OnSetStatusText(QStringLiteral("Scanning %1 and %2 more files").arg(files.first()).arg(files.size() - 1));
+    if (files.isEmpty()) OnSetStatusText(QStringLiteral("No mailbox file was selected."));
+    else if (files.size() == 1) OnSetStatusText(QStringLiteral("Scanning %1").arg(files.first()));
+    else OnSetStatusText(QStringLiteral("Scanning %1 and %2 more files").arg(files.first()).arg(files.size() - 1));
 
     OnAddOutputLine(QStringLiteral("Tallowmere MBOX to PST Conversion process starts.  ") +
                     QString::fromStdU16String(FormatTimestamp(std::time(nullptr))));
@@ -141,10 +138,14 @@ void CMainFrame::ShowExportMenu() {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("ExportMenu"));
     using tallow::keep::ExportFormat;
-    menu.addAction(QStringLiteral("As .eml Files..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Eml); });
-    menu.addAction(QStringLiteral("As mbox File..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Mbox); });
-    menu.addAction(QStringLiteral("As CSV File..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Csv); });
-    menu.addAction(QStringLiteral("As PDF..."), [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Pdf); });
+    menu.addAction(QStringLiteral("As .eml Files..."),
+                   [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Eml); });
+    menu.addAction(QStringLiteral("As mbox File..."),
+                   [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Mbox); });
+    menu.addAction(QStringLiteral("As CSV File..."),
+                   [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Csv); });
+    menu.addAction(QStringLiteral("As PDF..."),
+                   [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Pdf); });
     menu.exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
 }
 
@@ -199,9 +200,7 @@ void CMainFrame::CloseSequence() {
         InfoBox(QStringLiteral("Please stop the running process to close the application."));
         return;
     }
-    if (!ui::AskYesNo(this, QStringLiteral("Do you want to close the application?"),
-                      ui::Icon::Question))
-        return;
+    if (!ui::AskYesNo(this, QStringLiteral("Do you want to close the application?"), ui::Icon::Question)) return;
     layout::Save(*this);
     ui::WebPages().OpenUrl(product::kProductPageUrl);
     FreeMailboxes();

@@ -2,14 +2,14 @@
 #include "app/Application.h"
 #include "app/CaptionBar.h"
 #include "app/MainFrame.h"
-#include "resources/ProductInfo.h"
 #include "app/WindowMessages.h"
-#include "views/HeaderViewer.h"
+#include "resources/ProductInfo.h"
 #include "session/ListOperation.h"
+#include "session/PreviewOperation.h"
+#include "views/HeaderViewer.h"
 #include "views/MessageList.h"
 #include "views/OutputWnd.h"
 #include "views/PreviewScheme.h"
-#include "session/PreviewOperation.h"
 #include "views/XHtmlTree.h"
 
 #include <QProgressBar>
@@ -74,7 +74,8 @@ qintptr CMainFrame::OnShowMessagePreview(quintptr wParam) {
     if (validRow) session.m_nPreviewedMessage = message;
     m_pHeaderViewer->Reset();
     // The preview of a search's hit marks the words of the search.
-    const QString query = m_pMessageList && m_pMessageList->Model()->ShowsResults() ? session.m_strSearchQuery : QString();
+    const QString query =
+        m_pMessageList && m_pMessageList->Model()->ShowsResults() ? session.m_strSearchQuery : QString();
     m_pPreviewOperation->Start(std::move(busy), validRow, message, query);
     return 1;
 }

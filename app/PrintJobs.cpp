@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrintDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QWebEnginePage>
 
@@ -80,8 +80,8 @@ QString PreparePrintDocument(const QString& work, const MailboxEntry& entry, uin
         return {};
     }
     const QByteArray bytes = mht.readAll();
-    const std::string document =
-        BuildPrintDocument(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), HeaderBlock(preview));
+    const std::string document = BuildPrintDocument(
+        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), HeaderBlock(preview));
     const QString path = Q(preview.strMhtPath) + QStringLiteral(".print.mhtml");
     exporting::OutputFile out;
     if (!out.Create(path.toStdString(), 0600) || !out.Write(document) || !out.Close()) {
@@ -170,8 +170,8 @@ bool PrintMessageToPdf(CMainFrame& frame, const MailboxEntry& entry, uint64_t it
         exporting::OutputFile reserve;
         std::string reason;
         const QFileInfo info(pdfPath);
-        target = exporting::CreateUniqueFile(info.absolutePath().toStdString(), info.fileName().toStdString(),
-                                             reserve, reason);
+        target = exporting::CreateUniqueFile(info.absolutePath().toStdString(), info.fileName().toStdString(), reserve,
+                                             reason);
         if (target.empty()) {
             error = QString::fromStdString(reason);
             return false;
@@ -182,9 +182,8 @@ bool PrintMessageToPdf(CMainFrame& frame, const MailboxEntry& entry, uint64_t it
     exporting::OutputFile part;
     std::string reason;
     const QFileInfo targetInfo(QString::fromStdString(target));
-    const std::string partPath = exporting::CreateUniqueFile(targetInfo.absolutePath().toStdString(),
-                                                             "." + targetInfo.fileName().toStdString() + ".part",
-                                                             part, reason);
+    const std::string partPath = exporting::CreateUniqueFile(
+        targetInfo.absolutePath().toStdString(), "." + targetInfo.fileName().toStdString() + ".part", part, reason);
     if (partPath.empty()) {
         error = QString::fromStdString(reason);
         if (keepExisting) ::unlink(target.c_str());
@@ -195,12 +194,14 @@ bool PrintMessageToPdf(CMainFrame& frame, const MailboxEntry& entry, uint64_t it
     auto completion = std::make_shared<Completion>();
     const QString partFile = QString::fromStdString(partPath);
     frame.RunOnUiThread([&] {
-        LoadAndPrint(frame, document, completion, [partFile](CTallowmereWebBrowser* browser, QObject* job, std::function<void(bool)> finish) {
-            QObject::connect(browser->page(), &QWebEnginePage::pdfPrintingFinished, job,
-                             [finish](const QString&, bool ok) { finish(ok); });
-            browser->page()->printToPdf(partFile, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                              QMarginsF(15, 15, 15, 15)));
-        });
+        LoadAndPrint(frame, document, completion,
+                     [partFile](CTallowmereWebBrowser* browser, QObject* job, std::function<void(bool)> finish) {
+                         QObject::connect(browser->page(), &QWebEnginePage::pdfPrintingFinished, job,
+                                          [finish](const QString&, bool ok) { finish(ok); });
+                         browser->page()->printToPdf(
+                             partFile,
+                             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15)));
+                     });
     });
     const bool ok = completion->Wait(error);
     if (!ok || QFileInfo(partFile).size() == 0 || ::rename(partPath.c_str(), target.c_str()) != 0) {

@@ -1,7 +1,7 @@
 #include "app/RibbonBar.h"
 
-#include "resources/ResourceImages.h"
 #include "app/WindowMessages.h"
+#include "resources/ResourceImages.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -37,20 +37,20 @@ CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent) {
     auto* panelLayout = new QHBoxLayout(panels);
     panelLayout->setContentsMargins(4, 3, 4, 2);
     panelLayout->setSpacing(4);
-    panelLayout->addWidget(MakePanel(QStringLiteral("MBOX File Viewer"),
-                                     {{cmd::ID_OPEN, "Open", "Open Mbox file", 0},
-                                      {cmd::ID_STOP, "Stop", "Stop running process", 1},
-                                      {cmd::ID_SNAPSHOT_SAVE, "Save Snapshot",
-                                       "Save the loaded mailboxes to a snapshot file", 2},
-                                      {cmd::ID_SNAPSHOT_LOAD, "Load Snapshot",
-                                       "Load mailboxes from a snapshot file", 3}}));
-    panelLayout->addWidget(MakePanel(QStringLiteral("Messages"),
-                                     {{cmd::ID_EXPORT, "Export", "Export the selected messages (eml, mbox, CSV, PDF)", 11},
-                                      {cmd::ID_PRINT, "Print", "Print the shown message", 12}}));
-    panelLayout->addWidget(MakePanel(QStringLiteral("About MBOX File Viewer"),
-                                     {{cmd::ID_HELP, "Help", "Help for MBOX File Viewer", 8},
-                                      {cmd::ID_ABOUT, "About", "About MBOX File Viewer", 9},
-                                      {cmd::ID_UPGRADE, "Upgrade", "Upgrade Software", 10}}));
+    panelLayout->addWidget(
+        MakePanel(QStringLiteral("MBOX File Viewer"),
+                  {{cmd::ID_OPEN, "Open", "Open Mbox file", 0},
+                   {cmd::ID_STOP, "Stop", "Stop running process", 1},
+                   {cmd::ID_SNAPSHOT_SAVE, "Save Snapshot", "Save the loaded mailboxes to a snapshot file", 2},
+                   {cmd::ID_SNAPSHOT_LOAD, "Load Snapshot", "Load mailboxes from a snapshot file", 3}}));
+    panelLayout->addWidget(
+        MakePanel(QStringLiteral("Messages"),
+                  {{cmd::ID_EXPORT, "Export", "Export the selected messages (eml, mbox, CSV, PDF)", 11},
+                   {cmd::ID_PRINT, "Print", "Print the shown message", 12}}));
+    panelLayout->addWidget(
+        MakePanel(QStringLiteral("About MBOX File Viewer"), {{cmd::ID_HELP, "Help", "Help for MBOX File Viewer", 8},
+                                                             {cmd::ID_ABOUT, "About", "About MBOX File Viewer", 9},
+                                                             {cmd::ID_UPGRADE, "Upgrade", "Upgrade Software", 10}}));
     panelLayout->addStretch(1);
 
     m_grid = new QGridLayout(this);
@@ -130,23 +130,48 @@ void CRibbonBar::SetCommandEnabled(int id, bool enabled) {
 void CRibbonBar::SetLook(int lookId) {
     // 215-218 are the 2007 styles blue, black, silver and aqua; the older
     // looks get a plain flat ribbon.
-    QString top = QStringLiteral("#dbe8f7"), bottom = QStringLiteral("#c4d8f0"),
-            border = QStringLiteral("#8db2e3"), text = QStringLiteral("#15428b");
+    QString top = QStringLiteral("#dbe8f7"), bottom = QStringLiteral("#c4d8f0"), border = QStringLiteral("#8db2e3"),
+            text = QStringLiteral("#15428b");
     switch (lookId) {
-    case 215: top = "#e3eefb"; bottom = "#c7dbf5"; border = "#8db2e3"; text = "#15428b"; break;
-    case 216: top = "#f0f0f0"; bottom = "#cfcfcf"; border = "#6f6f6f"; text = "#202020"; break;
-    case 217: top = "#f4f5f8"; bottom = "#dcdfe6"; border = "#a4abb8"; text = "#3a3f4a"; break;
-    case 218: top = "#e8f4fb"; bottom = "#c9e3f3"; border = "#7fb4d8"; text = "#10466f"; break;
+    case 215:
+        top = "#e3eefb";
+        bottom = "#c7dbf5";
+        border = "#8db2e3";
+        text = "#15428b";
+        break;
+    case 216:
+        top = "#f0f0f0";
+        bottom = "#cfcfcf";
+        border = "#6f6f6f";
+        text = "#202020";
+        break;
+    case 217:
+        top = "#f4f5f8";
+        bottom = "#dcdfe6";
+        border = "#a4abb8";
+        text = "#3a3f4a";
+        break;
+    case 218:
+        top = "#e8f4fb";
+        bottom = "#c9e3f3";
+        border = "#7fb4d8";
+        text = "#10466f";
+        break;
     default:
-        if (lookId < 215) { top = "#f3f3f3"; bottom = "#e6e6e6"; border = "#a0a0a0"; text = "#000000"; }
+        if (lookId < 215) {
+            top = "#f3f3f3";
+            bottom = "#e6e6e6";
+            border = "#a0a0a0";
+            text = "#000000";
+        }
         break;
     }
-    setStyleSheet(QStringLiteral(
-                      "#Ribbon { background: %1; }"
-                      "#RibbonPanels { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"
-                      "  border-top: 1px solid %3; border-bottom: 1px solid %3; }"
-                      "#RibbonPanel { border: 1px solid %3; border-radius: 3px; background: transparent; }"
-                      "#RibbonPanelCaption { color: %4; padding: 0px 2px 1px 2px; }"
-                      "#RibbonPanel QToolButton { color: %4; padding: 2px 4px; }")
-                      .arg(top, bottom, border, text));
+    setStyleSheet(
+        QStringLiteral("#Ribbon { background: %1; }"
+                       "#RibbonPanels { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"
+                       "  border-top: 1px solid %3; border-bottom: 1px solid %3; }"
+                       "#RibbonPanel { border: 1px solid %3; border-radius: 3px; background: transparent; }"
+                       "#RibbonPanelCaption { color: %4; padding: 0px 2px 1px 2px; }"
+                       "#RibbonPanel QToolButton { color: %4; padding: 2px 4px; }")
+            .arg(top, bottom, border, text));
 }

@@ -12,7 +12,7 @@ class QToolButton;
 
 class CRibbonBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CRibbonBar(QWidget* parent = nullptr);
 
     QToolButton* Button(int id) const { return m_buttons.value(id, nullptr); }
@@ -31,10 +31,10 @@ public:
     void SetCompact(bool compact);
     bool IsCompact() const { return m_compact; }
 
-signals:
+  signals:
     void commandTriggered(int id);
 
-private:
+  private:
     struct ButtonInfo {
         int id;
         const char* label;

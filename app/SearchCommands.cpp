@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Application.h"
@@ -25,9 +25,7 @@ namespace {
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 void AddOutputLine(CMainFrame& frame, const QString& line) {
-    frame.RunOnUiThread([&] {
-        frame.Session().AddOutputLine(line);
-    });
+    frame.RunOnUiThread([&] { frame.Session().AddOutputLine(line); });
 }
 
 // One open mailbox as the worker needs it, copied on the UI thread.
@@ -41,7 +39,7 @@ struct Source {
 
 // Forwards the index's progress to the bar, and Stop to the index's run flag.
 class SearchProgress final : public ProgressSink {
-public:
+  public:
     SearchProgress(CMainFrame& frame, std::atomic<uint8_t>& run) : m_frame(frame), m_run(run) {}
     void ProgressReset(uint64_t, uint64_t high) override {
         Follow();
@@ -55,7 +53,7 @@ public:
         if (m_frame.Session().m_bProcessRunning.load() == 0) m_run = 0;
     }
 
-private:
+  private:
     CMainFrame& m_frame;
     std::atomic<uint8_t>& m_run;
 };
@@ -134,7 +132,12 @@ void SearchOpenMailboxes(CMainFrame& frame, const QString& query) {
                                          .arg(status.total));
             }
             std::string error;
-            if (!index.Search(parsed, [&](const search::SearchHit& hit) { found.push_back({n, hit}); }, error))
+            if (!index.Search(
+                    parsed,
+                    [&](const search::SearchHit& hit) {
+                        found.push_back({n, hit});
+                    },
+                    error))
                 AddOutputLine(frame, QStringLiteral("%1: %2").arg(source.name, QString::fromStdString(error)));
         }
 
@@ -159,7 +162,8 @@ void SearchOpenMailboxes(CMainFrame& frame, const QString& query) {
                 row.from = std::move(f.hit.from);
                 row.subject = std::move(f.hit.subject);
                 row.date = std::move(f.hit.date);
-                list->Model()->KeptRow(frame.Session().m_mailboxes[entry].pFile.get(), row.item, row.to, row.hasAttachments);
+                list->Model()->KeptRow(frame.Session().m_mailboxes[entry].pFile.get(), row.item, row.to,
+                                       row.hasAttachments);
                 rows.push_back(std::move(row));
                 mailboxOf.push_back(static_cast<uint32_t>(entry));
             }
@@ -167,8 +171,8 @@ void SearchOpenMailboxes(CMainFrame& frame, const QString& query) {
             frame.m_pHeaderViewer->Reset();
             list->ShowResults(names, rows, mailboxOf);
             frame.Session().AddOutputLine(QStringLiteral("%1 messages found%2")
-                                        .arg(rows.size())
-                                        .arg(partial || !run ? QStringLiteral(" (partial search)") : QString()));
+                                              .arg(rows.size())
+                                              .arg(partial || !run ? QStringLiteral(" (partial search)") : QString()));
             frame.Session().SetStatusText(QStringLiteral("Search: %1 [%2]").arg(query).arg(rows.size()));
         });
     });

@@ -9,7 +9,7 @@
 namespace tallow {
 
 class SingleInstance {
-public:
+  public:
     // Takes the lock at lockPath at once.
     explicit SingleInstance(const std::string& lockPath);
     ~SingleInstance();
@@ -25,7 +25,7 @@ public:
     // /tmp (created 0700 when missing).
     static std::string DefaultLockPath();
 
-private:
+  private:
     int m_fd = -1;
     bool m_bOtherRunning = false;
 };

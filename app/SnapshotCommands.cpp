@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFileInfo>
 
-
 #include "app/MainFrame.h"
 #include "app/NonUtf8Report.h"
 #include "dialogs/NonUtf8Names.h"

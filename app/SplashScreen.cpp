@@ -39,8 +39,7 @@ bool CSplashScreenEx::Create(QWidget* parent, const QString& text, int timeoutMs
     m_timeoutMs = timeoutMs;
     m_style = style;
     // A tool window owned by the parent, above everything, never activated.
-    setParent(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus);
+    setParent(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setObjectName(QStringLiteral("SplashScreen"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -74,10 +73,8 @@ bool CSplashScreenEx::SetBitmap(const QImage& bitmap, const QColor& transparent)
     m_textRect = m_bitmap.rect();
     const QSize size = m_bitmap.size();
     QRect area;
-    if ((m_style & CSS_CENTERAPP) && m_parent)
-        area = m_parent->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
+    if ((m_style & CSS_CENTERAPP) && m_parent) area = m_parent->frameGeometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
     m_x = area.x() + (area.width() - size.width()) / 2;
     m_y = area.y() + (area.height() - size.height()) / 2;
     m_region = RegionFromBitmap(m_bitmap, transparent.rgb());
@@ -139,8 +136,7 @@ void CSplashScreenEx::paintEvent(QPaintEvent*) {
     // wrapped text starts at the top.
     const QFontMetrics metrics(m_font);
     const bool singleLine = metrics.horizontalAdvance(m_text) <= m_textRect.width();
-    const int flags = Qt::AlignHCenter | Qt::TextWordWrap |
-                      (singleLine ? Qt::AlignVCenter : Qt::AlignTop);
+    const int flags = Qt::AlignHCenter | Qt::TextWordWrap | (singleLine ? Qt::AlignVCenter : Qt::AlignTop);
     painter.drawText(m_textRect, flags, m_text);
 }
 

@@ -12,7 +12,7 @@ class QTimer;
 
 class CSplashScreenEx : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum Style : unsigned {
         CSS_FADEIN = 0x01,
         CSS_FADEOUT = 0x02,
@@ -49,12 +49,12 @@ public:
     static void SetAnimationAvailable(bool available);
     static int LiveCount();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void OnTimeout();
     void DestroyNow();
 

@@ -22,7 +22,7 @@ qint64 StartupClock::ShownAfterMs() { return g_shownMs; }
 namespace tallow {
 namespace {
 class ExposeWatcher : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {

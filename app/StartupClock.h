@@ -6,7 +6,7 @@
 namespace tallow {
 
 class StartupClock {
-public:
+  public:
     static void Start();
     // Called when the main window is first exposed; later calls are ignored.
     static void MarkShown();

@@ -1,7 +1,7 @@
 #include "app/StatusBar.h"
 
-#include "resources/ProductInfo.h"
 #include "app/WindowMessages.h"
+#include "resources/ProductInfo.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -19,8 +19,7 @@ CRibbonStatusBarCls::CRibbonStatusBarCls(QWidget* parent) : QStatusBar(parent) {
     m_link->setText(QStringLiteral("<a href=\"site\">%1</a>").arg(tallow::product::kWebSiteName));
     m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_link->setMaximumWidth(kProgressLeft - 16);
-    connect(m_link, &QLabel::linkActivated, this,
-            [this] { emit commandTriggered(tallow::cmd::ID_STATUSBAR_LINK); });
+    connect(m_link, &QLabel::linkActivated, this, [this] { emit commandTriggered(tallow::cmd::ID_STATUSBAR_LINK); });
     addWidget(m_link);
 
     auto* separator = new QFrame(this);
@@ -46,7 +45,6 @@ void CRibbonStatusBarCls::resizeEvent(QResizeEvent* event) {
 }
 
 void CRibbonStatusBarCls::PlaceProgress() {
-    m_progress->setGeometry(kProgressLeft, kProgressTop, qMax(0, width() - kProgressWidthLess),
-                            kProgressHeight);
+    m_progress->setGeometry(kProgressLeft, kProgressTop, qMax(0, width() - kProgressWidthLess), kProgressHeight);
     m_progress->raise();
 }

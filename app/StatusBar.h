@@ -9,7 +9,7 @@ class QProgressBar;
 
 class CRibbonStatusBarCls : public QStatusBar {
     Q_OBJECT
-public:
+  public:
     static constexpr int kProgressLeft = 250;
     static constexpr int kProgressTop = 3;
     static constexpr int kProgressHeight = 17;
@@ -21,13 +21,13 @@ public:
     QLabel* LinkElement() const { return m_link; }
     QLabel* ProductPane() const { return m_pane; }
 
-signals:
+  signals:
     void commandTriggered(int id);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void PlaceProgress();
 
     QLabel* m_link = nullptr;

@@ -28,9 +28,9 @@ namespace {
 
 // Qt's options that take a value as the next argument (or after "=").
 constexpr std::array<std::string_view, 17> kQtValueOptions = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowtitle", "qwindowicon", "style", "stylesheet", "session", "display",
-    "geometry", "name", "title", "visual", "qmljsdebugger", "graphicssystem"};
+    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry", "qwindowtitle", "qwindowicon",
+    "style",    "stylesheet",         "session",       "display", "geometry",        "name",         "title",
+    "visual",   "qmljsdebugger",      "graphicssystem"};
 // Qt's options that stand alone.
 constexpr std::array<std::string_view, 6> kQtFlags = {"reverse", "widgetcount", "nograb",
                                                       "dograb",  "sync",        "testability"};

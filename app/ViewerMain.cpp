@@ -13,25 +13,20 @@
 #include <QApplication>
 #include <QFile>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 int RunViewer(int argc, char** argv, const std::function<void(CTallowFenwickProjApp&)>& extend) {
     tallow::StartupClock::Start();
     const tallow::ViewerCommandLine commandLine = tallow::ParseViewerCommandLine(argc, argv);
     switch (commandLine.action) {
-    case tallow::ViewerCommandLine::Action::Help:
-        std::fputs(tallow::kViewerUsage, stdout);
-        return 0;
-    case tallow::ViewerCommandLine::Action::Version:
-        std::fputs(tallow::kViewerVersionLine, stdout);
-        return 0;
+    case tallow::ViewerCommandLine::Action::Help: std::fputs(tallow::kViewerUsage, stdout); return 0;
+    case tallow::ViewerCommandLine::Action::Version: std::fputs(tallow::kViewerVersionLine, stdout); return 0;
     case tallow::ViewerCommandLine::Action::UsageError:
-        std::fprintf(stderr, "tallow-viewer: unknown option '%s'\n%s",
-                     commandLine.unknownOption.c_str(), tallow::kViewerUsage);
+        std::fprintf(stderr, "tallow-viewer: unknown option '%s'\n%s", commandLine.unknownOption.c_str(),
+                     tallow::kViewerUsage);
         return 2;
-    case tallow::ViewerCommandLine::Action::Run:
-        break;
+    case tallow::ViewerCommandLine::Action::Run: break;
     }
 
     tallow::SingleInstance instance(tallow::SingleInstance::DefaultLockPath());

@@ -12,7 +12,8 @@ namespace {
 std::string Header(const std::string& contentType) {
     return "\nFrom a@example.com Mon Jan  6 09:15:00 2025\nFrom: Alice <a@example.com>\n"
            "To: Bob <b@example.com>\nSubject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\nDate: Mon, 6 Jan 2025 09:15:00 +0100\n"
-           "Message-ID: <x@example.com>\nMIME-Version: 1.0\nContent-Type: " + contentType + "\n\n";
+           "Message-ID: <x@example.com>\nMIME-Version: 1.0\nContent-Type: " +
+           contentType + "\n\n";
 }
 
 std::string Lines(size_t bytes) {
@@ -62,12 +63,30 @@ void Run(benchmark::State& state, const std::string& message, bool shortcut) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message.size()));
 }
 
-void BM_SinglePartLf_Listing(benchmark::State& s) { static const auto m = SinglePart(); Run(s, m, true); }
-void BM_SinglePartLf_Full(benchmark::State& s) { static const auto m = SinglePart(); Run(s, m, false); }
-void BM_AlternativeLf_Listing(benchmark::State& s) { static const auto m = Alternative(); Run(s, m, true); }
-void BM_AlternativeLf_Full(benchmark::State& s) { static const auto m = Alternative(); Run(s, m, false); }
-void BM_AlternativeCrLf_Listing(benchmark::State& s) { static const auto m = CrLf(Alternative()); Run(s, m, true); }
-void BM_Attachment50MB_Listing(benchmark::State& s) { static const auto m = BigAttachment(); Run(s, m, true); }
+void BM_SinglePartLf_Listing(benchmark::State& s) {
+    static const auto m = SinglePart();
+    Run(s, m, true);
+}
+void BM_SinglePartLf_Full(benchmark::State& s) {
+    static const auto m = SinglePart();
+    Run(s, m, false);
+}
+void BM_AlternativeLf_Listing(benchmark::State& s) {
+    static const auto m = Alternative();
+    Run(s, m, true);
+}
+void BM_AlternativeLf_Full(benchmark::State& s) {
+    static const auto m = Alternative();
+    Run(s, m, false);
+}
+void BM_AlternativeCrLf_Listing(benchmark::State& s) {
+    static const auto m = CrLf(Alternative());
+    Run(s, m, true);
+}
+void BM_Attachment50MB_Listing(benchmark::State& s) {
+    static const auto m = BigAttachment();
+    Run(s, m, true);
+}
 
 BENCHMARK(BM_SinglePartLf_Listing);
 BENCHMARK(BM_SinglePartLf_Full);

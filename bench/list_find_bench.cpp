@@ -20,9 +20,9 @@ namespace {
 constexpr int kRows = 1000000;
 
 const char16_t* const kNames[] = {u"Zoë Müller", u"alice", u"Bob Smith", u"Émile Zola", u"carl", u"Dana Ørsted",
-                                  u"eve", u"Frank", u"Günther", u"héloïse", u"Ian", u"JOHN DOE"};
-const char16_t* const kWords[] = {u"report", u"Quarterly", u"café", u"meeting", u"invoice", u"Re:", u"naïve",
-                                  u"plan", u"budget", u"Fwd:", u"update", u"résumé", u"numbers", u"harvest"};
+                                  u"eve",        u"Frank", u"Günther",   u"héloïse",    u"Ian",  u"JOHN DOE"};
+const char16_t* const kWords[] = {u"report", u"Quarterly", u"café", u"meeting", u"invoice", u"Re:",     u"naïve",
+                                  u"plan",   u"budget",    u"Fwd:", u"update",  u"résumé",  u"numbers", u"harvest"};
 const char16_t* const kMonths[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                    u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 
@@ -46,8 +46,12 @@ std::unique_ptr<MessageListModel> MakeModel() {
         // Every fifth date in an obsolete form, one in fifty unreadable.
         const unsigned day = 1 + rng() % 28, year = 1995 + rng() % 30;
         if (i % 50 == 0) r.date = u"sometime";
-        else if (i % 5 == 0) r.date = Num(day) + u" " + kMonths[rng() % 12] + u" " + Num(year % 100) + u" 10:1" + Num(rng() % 10) + u" EST";
-        else r.date = u"Mon, " + Num(day) + u" " + kMonths[rng() % 12] + u" " + Num(year) + u" 12:" + Num(10 + rng() % 50) + u":00 +0100";
+        else if (i % 5 == 0)
+            r.date =
+                Num(day) + u" " + kMonths[rng() % 12] + u" " + Num(year % 100) + u" 10:1" + Num(rng() % 10) + u" EST";
+        else
+            r.date = u"Mon, " + Num(day) + u" " + kMonths[rng() % 12] + u" " + Num(year) + u" 12:" +
+                     Num(10 + rng() % 50) + u":00 +0100";
         r.hasAttachments = rng() % 4 == 0;
         batch.push_back(std::move(r));
         if (batch.size() == 10000) {
@@ -102,8 +106,8 @@ void BM_SortRightAfterListing(benchmark::State& state) {
         model->Sort(MessageListModel::ColSubject, Qt::AscendingOrder);
         state.PauseTiming();
         while (model->KeysPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.counters["keys_ready_ms"] = std::chrono::duration<double, std::milli>(
-                                              std::chrono::steady_clock::now() - started).count();
+        state.counters["keys_ready_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         benchmark::DoNotOptimize(model->ItemData(0));
         model.reset();
         state.ResumeTiming();
@@ -169,11 +173,20 @@ void BM_FilterRareWord(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstSort)->Arg(MessageListModel::ColSubject)->Arg(MessageListModel::ColDate)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSort)
+    ->Arg(MessageListModel::ColSubject)
+    ->Arg(MessageListModel::ColDate)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFilter)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortRightAfterListing)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort)->Arg(MessageListModel::ColTo)->Arg(MessageListModel::ColFrom)->Arg(MessageListModel::ColSubject)
-    ->Arg(MessageListModel::ColDate)->Arg(MessageListModel::ColAttachment)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)
+    ->Arg(MessageListModel::ColTo)
+    ->Arg(MessageListModel::ColFrom)
+    ->Arg(MessageListModel::ColSubject)
+    ->Arg(MessageListModel::ColDate)
+    ->Arg(MessageListModel::ColAttachment)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterNarrowingKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterRareWord)->Unit(benchmark::kMillisecond);

@@ -26,8 +26,7 @@ struct AttachmentsOptions {
     std::vector<std::string> items;
 };
 
-CommandRunner SetUpAttachmentsCommand(CLI::App& app, const GlobalOptions& options)
-{
+CommandRunner SetUpAttachmentsCommand(CLI::App& app, const GlobalOptions& options) {
     CLI::App* command = app.add_subcommand("attachments", "Save the attachments of messages into a folder");
     auto o = std::make_shared<AttachmentsOptions>();
     command->add_option("--out", o->out, "Folder to write into (created if missing)")->required();

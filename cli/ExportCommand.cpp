@@ -2,9 +2,9 @@
 // messages as .eml files, one mboxrd file, or the list's rows as CSV.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -39,8 +39,7 @@ struct ExportOptions {
     std::vector<std::string> items;
 };
 
-void PrintExported(const std::string& path, uint64_t item, const std::string& out)
-{
+void PrintExported(const std::string& path, uint64_t item, const std::string& out) {
     JsonLine line;
     line.Add("path", PathFromArgument(path)).Add("item", item).Add("out", PathFromArgument(out));
     line.WriteTo(stdout);
@@ -49,8 +48,7 @@ void PrintExported(const std::string& path, uint64_t item, const std::string& ou
 // One .eml file per message in the folder OUT; an existing file stops the run.
 // This thread creates the files in order while a second one copies the bytes
 // into them; a file is reported once its copy has ended, in item order.
-int ExportEml(const ExportOptions& o, const MailboxEntry& entry, const std::vector<uint64_t>& items)
-{
+int ExportEml(const ExportOptions& o, const MailboxEntry& entry, const std::vector<uint64_t>& items) {
     std::string error;
     if (!exporting::MakeFolders(o.out, error)) {
         PrintFileError(o.out, error);
@@ -94,8 +92,7 @@ int ExportEml(const ExportOptions& o, const MailboxEntry& entry, const std::vect
 }
 
 // One file OUT: mboxrd messages or CSV rows, written as they are made.
-int ExportToOneFile(const ExportOptions& o, MailboxEntry& entry, const std::vector<uint64_t>& items)
-{
+int ExportToOneFile(const ExportOptions& o, MailboxEntry& entry, const std::vector<uint64_t>& items) {
     OutputFile file;
     if (!file.Create(o.out)) {
         PrintFileError(o.out, errno == EEXIST ? "exists already; nothing was overwritten" : file.ErrorText());
@@ -126,7 +123,8 @@ int ExportToOneFile(const ExportOptions& o, MailboxEntry& entry, const std::vect
             emit(exporting::MboxrdSeparator(extent.hadFromLine, extent.fromLineRest));
             buffer.resize(kPieceSize);
             for (uint64_t pos = extent.begin; pos < extent.end;) {
-                const size_t n = mailbox.ReadAt(pos, buffer.data(), static_cast<size_t>(std::min<uint64_t>(kPieceSize, extent.end - pos)));
+                const size_t n = mailbox.ReadAt(pos, buffer.data(),
+                                                static_cast<size_t>(std::min<uint64_t>(kPieceSize, extent.end - pos)));
                 if (n == 0) break;
                 quoter.Feed(std::string_view(buffer.data(), n), emit);
                 pos += n;
@@ -143,8 +141,7 @@ int ExportToOneFile(const ExportOptions& o, MailboxEntry& entry, const std::vect
     return status;
 }
 
-CommandRunner SetUpExportCommand(CLI::App& app, const GlobalOptions& options)
-{
+CommandRunner SetUpExportCommand(CLI::App& app, const GlobalOptions& options) {
     CLI::App* command = app.add_subcommand("export", "Export messages as .eml files, one mbox file or CSV rows");
     auto o = std::make_shared<ExportOptions>();
     command->add_option("--format", o->format, "eml (a file per message), mbox (mboxrd) or csv")
@@ -157,9 +154,9 @@ CommandRunner SetUpExportCommand(CLI::App& app, const GlobalOptions& options)
     return [o, &options]() {
         MailboxEntry entry;
         std::vector<uint64_t> items;
-        if (const int status = ScanPathAndItems(o->path, o->items, options.progress,
-                                                "tallow-mbox export --format eml|mbox|csv --out OUT PATH [ITEM...]",
-                                                entry, items))
+        if (const int status =
+                ScanPathAndItems(o->path, o->items, options.progress,
+                                 "tallow-mbox export --format eml|mbox|csv --out OUT PATH [ITEM...]", entry, items))
             return status;
         int status = kExitOk;
         try {

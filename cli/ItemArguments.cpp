@@ -8,8 +8,7 @@
 
 namespace tallow::cli {
 
-bool ParseIndex(const std::string& text, uint64_t& index)
-{
+bool ParseIndex(const std::string& text, uint64_t& index) {
     if (text.empty() || text.size() > 20) return false;
     uint64_t value = 0;
     for (char c : text) {
@@ -23,8 +22,7 @@ bool ParseIndex(const std::string& text, uint64_t& index)
 }
 
 bool ParseItems(const std::vector<std::string>& arguments, uint64_t count, std::vector<uint64_t>& items,
-                std::string& error)
-{
+                std::string& error) {
     items.clear();
     if (arguments.empty()) {
         items.reserve(count);
@@ -47,8 +45,7 @@ bool ParseItems(const std::vector<std::string>& arguments, uint64_t count, std::
 }
 
 int ScanPathAndItems(const std::string& path, const std::vector<std::string>& itemArguments, bool progress,
-                     const char* usage, MailboxEntry& entry, std::vector<uint64_t>& items)
-{
+                     const char* usage, MailboxEntry& entry, std::vector<uint64_t>& items) {
     if (!ScanArgument(path, progress, entry)) return kExitInputFailed;
     std::string error;
     if (!ParseItems(itemArguments, MessageCount(entry.pFile->m_offsets), items, error)) {

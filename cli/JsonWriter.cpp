@@ -8,18 +8,15 @@ namespace tallow::cli {
 
 namespace {
 
-void AppendEscape(std::string& out, char16_t unit)
-{
+void AppendEscape(std::string& out, char16_t unit) {
     static const char kHex[] = "0123456789abcdef";
     out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out.push_back(kHex[(unit >> shift) & 0xF]);
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(unit >> shift) & 0xF]);
 }
 
 }  // namespace
 
-void AppendJsonString(std::string& out, std::u16string_view text)
-{
+void AppendJsonString(std::string& out, std::u16string_view text) {
     out.push_back('"');
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
@@ -48,29 +45,25 @@ void AppendJsonString(std::string& out, std::u16string_view text)
     out.push_back('"');
 }
 
-void JsonLine::Key(std::string_view key)
-{
+void JsonLine::Key(std::string_view key) {
     m_text += m_text.empty() ? "{\"" : ", \"";
     m_text += key;
     m_text += "\": ";
 }
 
-JsonLine& JsonLine::Add(std::string_view key, std::u16string_view value)
-{
+JsonLine& JsonLine::Add(std::string_view key, std::u16string_view value) {
     Key(key);
     AppendJsonString(m_text, value);
     return *this;
 }
 
-JsonLine& JsonLine::Add(std::string_view key, bool value)
-{
+JsonLine& JsonLine::Add(std::string_view key, bool value) {
     Key(key);
     m_text += value ? "true" : "false";
     return *this;
 }
 
-JsonLine& JsonLine::Add(std::string_view key, uint64_t value)
-{
+JsonLine& JsonLine::Add(std::string_view key, uint64_t value) {
     Key(key);
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -78,15 +71,13 @@ JsonLine& JsonLine::Add(std::string_view key, uint64_t value)
     return *this;
 }
 
-JsonLine& JsonLine::Add(std::string_view key, const std::vector<uint64_t>& values)
-{
+JsonLine& JsonLine::Add(std::string_view key, const std::vector<uint64_t>& values) {
     Key(key);
     m_text.reserve(m_text.size() + values.size() * 12 + 2);
     m_text.push_back('[');
     char digits[24];
     for (size_t i = 0; i < values.size(); ++i) {
-        if (i)
-            m_text += ", ";
+        if (i) m_text += ", ";
         const auto end = std::to_chars(digits, digits + sizeof digits, values[i]).ptr;
         m_text.append(digits, end);
     }
@@ -94,26 +85,20 @@ JsonLine& JsonLine::Add(std::string_view key, const std::vector<uint64_t>& value
     return *this;
 }
 
-JsonLine& JsonLine::Add(std::string_view key, const std::vector<std::u16string>& values)
-{
+JsonLine& JsonLine::Add(std::string_view key, const std::vector<std::u16string>& values) {
     Key(key);
     m_text.push_back('[');
     for (size_t i = 0; i < values.size(); ++i) {
-        if (i)
-            m_text += ", ";
+        if (i) m_text += ", ";
         AppendJsonString(m_text, values[i]);
     }
     m_text.push_back(']');
     return *this;
 }
 
-std::string JsonLine::Finish() const
-{
-    return (m_text.empty() ? std::string("{") : m_text) + "}\n";
-}
+std::string JsonLine::Finish() const { return (m_text.empty() ? std::string("{") : m_text) + "}\n"; }
 
-void JsonLine::WriteTo(std::FILE* out) const
-{
+void JsonLine::WriteTo(std::FILE* out) const {
     const std::string line = Finish();
     std::fwrite(line.data(), 1, line.size(), out);
 }

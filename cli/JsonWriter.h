@@ -17,7 +17,7 @@ namespace tallow::cli {
 void AppendJsonString(std::string& out, std::u16string_view text);
 
 class JsonLine {
-public:
+  public:
     JsonLine& Add(std::string_view key, std::u16string_view value);
     JsonLine& Add(std::string_view key, const char16_t* value) { return Add(key, std::u16string_view(value)); }
     JsonLine& Add(std::string_view key, bool value);
@@ -30,7 +30,7 @@ public:
     // Writes the line to out in one piece.
     void WriteTo(std::FILE* out) const;
 
-private:
+  private:
     void Key(std::string_view key);
     std::string m_text;
 };

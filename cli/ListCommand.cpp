@@ -12,8 +12,7 @@ namespace tallow::cli {
 
 namespace {
 
-CommandRunner SetUpListCommand(CLI::App& app, const GlobalOptions& options)
-{
+CommandRunner SetUpListCommand(CLI::App& app, const GlobalOptions& options) {
     CLI::App* list = app.add_subcommand("list", "Scan a mailbox and print one row per message");
     auto path = std::make_shared<std::string>();
     auto jobs = std::make_shared<unsigned>(0);

@@ -16,14 +16,12 @@ namespace tallow::cli {
 
 namespace {
 
-void PrintUsageError(const std::string& reason)
-{
+void PrintUsageError(const std::string& reason) {
     std::fprintf(stderr, "tallow-mbox: %s\n", reason.c_str());
     std::fprintf(stderr, "usage: tallow-mbox preview PATH INDEX [--temp DIR]\n");
 }
 
-CommandRunner SetUpPreviewCommand(CLI::App& app, const GlobalOptions& options)
-{
+CommandRunner SetUpPreviewCommand(CLI::App& app, const GlobalOptions& options) {
     CLI::App* preview = app.add_subcommand("preview", "Render one message to a .mht file in the work folder");
     auto path = std::make_shared<std::string>();
     auto indexText = std::make_shared<std::string>();

@@ -9,8 +9,7 @@ namespace tallow::cli {
 
 namespace {
 
-CommandRunner SetUpScanCommand(CLI::App& app, const GlobalOptions& options)
-{
+CommandRunner SetUpScanCommand(CLI::App& app, const GlobalOptions& options) {
     CLI::App* scan = app.add_subcommand("scan", "Scan each mailbox and print its message offset table");
     auto paths = std::make_shared<std::vector<std::string>>();
     scan->add_option("PATH", *paths, "Mailbox files (\".imm\" names get the .imm scan)")->required();

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "host/PathNames.h"
 #include "cli/JsonWriter.h"
+#include "host/PathNames.h"
 #include "scan/PathText.h"
 #include "text/TextCodec.h"
 
@@ -12,29 +12,24 @@ namespace tallow::cli {
 namespace {
 
 class StderrProgress final : public ProgressSink {
-public:
+  public:
     explicit StderrProgress(std::string label) : m_label(std::move(label)), m_terminal(::isatty(2) == 1) {}
-    ~StderrProgress() override
-    {
-        if (m_terminal && m_shown)
-            std::fputc('\n', stderr);
+    ~StderrProgress() override {
+        if (m_terminal && m_shown) std::fputc('\n', stderr);
     }
 
     void ProgressReset(uint64_t, uint64_t) override { m_last = UINT64_MAX; }
 
-    void ProgressStep(uint64_t perMille) override
-    {
+    void ProgressStep(uint64_t perMille) override {
         // The scans send a step every hundred bytes; print only changes.
         const uint64_t shown = m_terminal ? perMille / 5 : perMille / 100;
-        if (shown == m_last)
-            return;
+        if (shown == m_last) return;
         m_last = shown;
         m_shown = true;
         if (m_terminal) {
             char bar[41];
             const size_t filled = static_cast<size_t>(perMille * 40 / 1000);
-            for (size_t i = 0; i < 40; ++i)
-                bar[i] = i < filled ? '#' : '.';
+            for (size_t i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
             bar[40] = '\0';
             std::fprintf(stderr, "\r%s [%s] %3u%%", m_label.c_str(), bar, static_cast<unsigned>(perMille / 10));
         } else {
@@ -43,7 +38,7 @@ public:
         std::fflush(stderr);
     }
 
-private:
+  private:
     std::string m_label;
     bool m_terminal;
     bool m_shown = false;
@@ -52,20 +47,12 @@ private:
 
 }  // namespace
 
-std::u16string PathFromArgument(const std::string& argument)
-{
-    return text::Utf8ToUtf16(argument);
-}
+std::u16string PathFromArgument(const std::string& argument) { return text::Utf8ToUtf16(argument); }
 
-bool IsUtf8Argument(const std::string& argument)
-{
-    return IsUtf8Name(argument);
-}
+bool IsUtf8Argument(const std::string& argument) { return IsUtf8Name(argument); }
 
-MailboxEntry ScanArgumentMailbox(const std::string& argument, ProgressSink* progress)
-{
-    if (IsUtf8Argument(argument))
-        return ScanMailbox(PathFromArgument(argument), progress);
+MailboxEntry ScanArgumentMailbox(const std::string& argument, ProgressSink* progress) {
+    if (IsUtf8Argument(argument)) return ScanMailbox(PathFromArgument(argument), progress);
     MailboxEntry entry;
     entry.strPath = PathFromArgument(argument);
     entry.pFile = std::make_unique<MailboxFile>();
@@ -73,13 +60,11 @@ MailboxEntry ScanArgumentMailbox(const std::string& argument, ProgressSink* prog
     return entry;
 }
 
-std::string OpenErrorOf(const std::string& argument, const MailboxEntry& entry)
-{
+std::string OpenErrorOf(const std::string& argument, const MailboxEntry& entry) {
     return IsUtf8Argument(argument) ? entry.pFile->OpenErrorText() : kNotUtf8Reason;
 }
 
-MailboxEntry ScanMailbox(const std::u16string& path, ProgressSink* progress)
-{
+MailboxEntry ScanMailbox(const std::u16string& path, ProgressSink* progress) {
     MailboxEntry entry;
     entry.strPath = path;
     entry.pFile = std::make_unique<MailboxFile>();
@@ -89,23 +74,18 @@ MailboxEntry ScanMailbox(const std::u16string& path, ProgressSink* progress)
         entry.pFile->m_strAttachmentsFolder = AttachmentsFolderOf(path);
         entry.bHasAttachmentsDir = FolderExists(entry.pFile->m_strAttachmentsFolder);
     }
-    if (!entry.pFile->Open(path))
-        return entry;
-    if (entry.bIsImm)
-        entry.pFile->ScanMimeVersion(path);
-    else
-        entry.pFile->ScanFromLines();
+    if (!entry.pFile->Open(path)) return entry;
+    if (entry.bIsImm) entry.pFile->ScanMimeVersion(path);
+    else entry.pFile->ScanFromLines();
     return entry;
 }
 
-void PrintFileError(const std::string& argument, const std::string& reason)
-{
+void PrintFileError(const std::string& argument, const std::string& reason) {
     std::fprintf(stderr, "tallow-mbox: %s: %s\n", argument.c_str(), reason.c_str());
 }
 
 void PrintScanRecord(std::FILE* out, const std::u16string& path, bool imm, bool attachmentsDir, bool opened,
-                     const std::vector<uint64_t>& offsets)
-{
+                     const std::vector<uint64_t>& offsets) {
     JsonLine()
         .Add("path", path)
         .Add("imm", imm)
@@ -116,15 +96,12 @@ void PrintScanRecord(std::FILE* out, const std::u16string& path, bool imm, bool 
         .WriteTo(out);
 }
 
-std::unique_ptr<ProgressSink> MakeStderrProgress(bool enabled, const std::string& label)
-{
-    if (!enabled)
-        return nullptr;
+std::unique_ptr<ProgressSink> MakeStderrProgress(bool enabled, const std::string& label) {
+    if (!enabled) return nullptr;
     return std::make_unique<StderrProgress>(label);
 }
 
-bool ScanArgument(const std::string& argument, bool progress, MailboxEntry& entry)
-{
+bool ScanArgument(const std::string& argument, bool progress, MailboxEntry& entry) {
     auto sink = MakeStderrProgress(progress, argument);
     entry = ScanArgumentMailbox(argument, sink.get());
     sink.reset();  // ends the progress line before any error line

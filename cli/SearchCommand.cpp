@@ -27,16 +27,16 @@ struct SearchArguments {
 // Brings one mailbox's index up to date and prints its hits; false when the
 // mailbox or its index could not be used (the error line is written).
 bool SearchMailbox(const std::u16string& folder, const std::string& argument, const search::SearchQuery& query,
-                   bool progress)
-{
+                   bool progress) {
     // A name that is not valid UTF-8 would stand for a look-alike: refused, never opened.
     if (!IsUtf8Argument(argument)) {
         PrintFileError(argument, kNotUtf8Reason);
         return false;
     }
     const std::u16string path = PathFromArgument(argument);
-    search::MailboxIndex index(folder, path, IsImmPath(path),
-                               [](const std::string& line) { std::fprintf(stderr, "tallow-mbox: %s\n", line.c_str()); });
+    search::MailboxIndex index(folder, path, IsImmPath(path), [](const std::string& line) {
+        std::fprintf(stderr, "tallow-mbox: %s\n", line.c_str());
+    });
     const auto scan = [&](std::vector<uint64_t>& offsets) {
         auto sink = MakeStderrProgress(progress, argument);
         MailboxEntry entry = ScanMailbox(path, sink.get());
@@ -85,8 +85,7 @@ bool SearchMailbox(const std::u16string& folder, const std::string& argument, co
     return false;
 }
 
-CommandRunner SetUpSearchCommand(CLI::App& app, const GlobalOptions& options)
-{
+CommandRunner SetUpSearchCommand(CLI::App& app, const GlobalOptions& options) {
     CLI::App* search = app.add_subcommand(
         "search",
         "Search the messages of every PATH through their full-text indexes (words, \"phrases\", -word, a OR b, "

@@ -21,9 +21,7 @@ namespace {
 
 using snapshot::SnapshotLoadStatus;
 
-int SaveCommand(const std::string& snapshotArgument, const std::vector<std::string>& pathArguments,
-                bool progress)
-{
+int SaveCommand(const std::string& snapshotArgument, const std::vector<std::string>& pathArguments, bool progress) {
     int status = kExitOk;
     std::vector<MailboxEntry> entries;
     entries.reserve(pathArguments.size());
@@ -47,8 +45,7 @@ int SaveCommand(const std::string& snapshotArgument, const std::vector<std::stri
     return status;
 }
 
-int LoadCommand(const std::string& snapshotArgument)
-{
+int LoadCommand(const std::string& snapshotArgument) {
     if (!IsUtf8Argument(snapshotArgument)) {
         PrintFileError(snapshotArgument, kNotUtf8Reason);
         return kExitInputFailed;
@@ -61,8 +58,7 @@ int LoadCommand(const std::string& snapshotArgument)
     int status = kExitOk;
     for (const MailboxEntry& entry : loaded.entries) {
         const bool opened = entry.pFile->IsOpen();
-        PrintScanRecord(stdout, entry.strPath, entry.bIsImm, entry.bHasAttachmentsDir, opened,
-                        entry.pFile->m_offsets);
+        PrintScanRecord(stdout, entry.strPath, entry.bIsImm, entry.bHasAttachmentsDir, opened, entry.pFile->m_offsets);
         if (!opened) {
             std::fflush(stdout);
             PrintFileError(text::Utf16ToUtf8(entry.strPath), entry.pFile->OpenErrorText());
@@ -84,8 +80,7 @@ struct SnapshotArguments {
     bool progress = false;  // --progress given after save or load
 };
 
-CommandRunner SetUpSnapshotCommand(CLI::App& app, const GlobalOptions& options)
-{
+CommandRunner SetUpSnapshotCommand(CLI::App& app, const GlobalOptions& options) {
     auto args = std::make_shared<SnapshotArguments>();
     CLI::App* snapshot = app.add_subcommand("snapshot", "Save or load a snapshot of scanned mailboxes");
     snapshot->require_subcommand(1);
@@ -99,10 +94,8 @@ CommandRunner SetUpSnapshotCommand(CLI::App& app, const GlobalOptions& options)
     load->add_option("SNAPSHOT", args->loadSnapshot, "Snapshot file to read")->required();
 
     return [args, save, load, &options]() {
-        if (save->parsed())
-            return SaveCommand(args->saveSnapshot, args->savePaths, options.progress || args->progress);
-        if (load->parsed())
-            return LoadCommand(args->loadSnapshot);
+        if (save->parsed()) return SaveCommand(args->saveSnapshot, args->savePaths, options.progress || args->progress);
+        if (load->parsed()) return LoadCommand(args->loadSnapshot);
         return kExitUsage;
     };
 }

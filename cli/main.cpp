@@ -25,28 +25,24 @@ struct Registered {
     CommandSetUp setUp;
 };
 
-std::vector<Registered>& Registry()
-{
+std::vector<Registered>& Registry() {
     static std::vector<Registered> registry;
     return registry;
 }
 
 }  // namespace
 
-CommandRegistration::CommandRegistration(int order, CommandSetUp setUp)
-{
-    Registry().push_back({order, setUp});
-}
+CommandRegistration::CommandRegistration(int order, CommandSetUp setUp) { Registry().push_back({order, setUp}); }
 
 }  // namespace tallow::cli
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace tallow::cli;
 
-    CLI::App app{"Reads mailbox files without a window: scans, lists, previews, searches and exports their "
-                 "messages and attachments, and saves or loads snapshots. Output is JSON Lines on standard output.",
-                 "tallow-mbox"};
+    CLI::App app{
+        "Reads mailbox files without a window: scans, lists, previews, searches and exports their "
+        "messages and attachments, and saves or loads snapshots. Output is JSON Lines on standard output.",
+        "tallow-mbox"};
     app.set_version_flag("--version", "tallow-mbox 18.0");
     app.require_subcommand(1);
 
@@ -54,15 +50,13 @@ int main(int argc, char** argv)
     app.add_flag("--progress", options.progress, "Show progress on standard error")->configurable(false);
 
     auto& registry = Registry();
-    std::stable_sort(registry.begin(), registry.end(),
-                     [](const auto& a, const auto& b) { return a.order < b.order; });
+    std::stable_sort(registry.begin(), registry.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
     std::vector<std::pair<CLI::App*, CommandRunner>> commands;
     for (const auto& entry : registry) {
         const size_t before = app.get_subcommands({}).size();
         CommandRunner runner = entry.setUp(app, options);
         const auto subcommands = app.get_subcommands({});
-        if (subcommands.size() > before)
-            commands.emplace_back(subcommands.back(), std::move(runner));
+        if (subcommands.size() > before) commands.emplace_back(subcommands.back(), std::move(runner));
     }
     // --progress may also follow the subcommand's name.
     for (auto& [sub, runner] : commands) {
@@ -80,13 +74,14 @@ int main(int argc, char** argv)
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "tallow-mbox: %s\n", e.what());
-        std::fprintf(stderr, "usage: tallow-mbox [--progress] {scan|list|preview|snapshot|search|export|attachments} ...  (see --help)\n");
+        std::fprintf(stderr,
+                     "usage: tallow-mbox [--progress] {scan|list|preview|snapshot|search|export|attachments} ...  (see "
+                     "--help)\n");
         return kExitUsage;
     }
 
     for (auto& [sub, runner] : commands) {
-        if (!sub->parsed())
-            continue;
+        if (!sub->parsed()) continue;
         try {
             return runner();
         } catch (const std::bad_alloc&) {

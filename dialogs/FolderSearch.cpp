@@ -35,8 +35,7 @@ std::vector<DirEntry> ListFolder(const std::string& folder) {
         if (ent->d_type == DT_LNK || ent->d_type == DT_UNKNOWN) {
             const std::string full = folder + (folder.back() == '/' ? "" : "/") + name;
             struct stat st {};
-            if (ent->d_type == DT_UNKNOWN && lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                kind = Kind::Folder;
+            if (ent->d_type == DT_UNKNOWN && lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) kind = Kind::Folder;
             else if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                 kind = Kind::File;  // a regular file, or a link to one
         }

@@ -1,10 +1,10 @@
 #include "dialogs/SelectFilesDlg.h"
 
+#include "dialogs/FolderSearch.h"
 #include "dialogs/NonUtf8Names.h"
 #include "dialogs/UiPrompts.h"
 #include "host/PathNames.h"
 #include "host/WorkFolder.h"
-#include "dialogs/FolderSearch.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -61,13 +61,17 @@ bool IsChosenFileValid(const QString& path) {
 // thread that runs only while the dialog still exists. The context object
 // lives on the UI thread and goes when the worker is done.
 class DialogLink {
-public:
+  public:
     explicit DialogLink(CSelectFilesDlg* dlg) : m_dlg(dlg), m_context(new QObject) {}
 
     // Worker thread. Runs fn on the UI thread and waits for it.
     void Run(const std::function<void(CSelectFilesDlg&)>& fn) {
         QMetaObject::invokeMethod(
-            m_context, [this, &fn] { if (m_dlg) fn(*m_dlg); }, Qt::BlockingQueuedConnection);
+            m_context,
+            [this, &fn] {
+                if (m_dlg) fn(*m_dlg);
+            },
+            Qt::BlockingQueuedConnection);
     }
     // Worker thread, last call: tells the dialog and lets the context go.
     void Finish() {
@@ -75,13 +79,13 @@ public:
         m_context->deleteLater();
     }
 
-private:
+  private:
     QPointer<CSelectFilesDlg> m_dlg;  // read on the UI thread only
     QObject* m_context;
 };
 
-constexpr int kAddChunk = 256;          // paths checked per hand-over
-constexpr int kSearchBatch = 1000;      // rows per hand-over at most
+constexpr int kAddChunk = 256;      // paths checked per hand-over
+constexpr int kSearchBatch = 1000;  // rows per hand-over at most
 constexpr auto kSearchBatchAge = std::chrono::milliseconds(60);
 
 }  // namespace
@@ -95,8 +99,8 @@ CSelectFilesDlg& SelectFilesDlg(QWidget* parent) {
 
 CSelectFilesDlg::CSelectFilesDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Select File"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
     BuildControls();
     connect(this, &CSelectFilesDlg::workerDone, this, &CSelectFilesDlg::OnWorkerDone);
@@ -135,12 +139,12 @@ void CSelectFilesDlg::BuildControls() {
         }
         return button;
     };
-    m_btnAddFiles = makeButton(QStringLiteral("Add Files"), Du(13, 51, 55, 18), QStringLiteral("Add"),
-                               QStyle::SP_FileIcon);
-    m_btnSearch = makeButton(QStringLiteral("Search File"), Du(74, 51, 65, 18),
-                             QStringLiteral("Search File(s)"), QStyle::SP_FileDialogContentsView);
-    m_btnRemove = makeButton(QStringLiteral("Remove "), Du(144, 51, 55, 18), QStringLiteral("Remove"),
-                             QStyle::SP_TrashIcon);
+    m_btnAddFiles =
+        makeButton(QStringLiteral("Add Files"), Du(13, 51, 55, 18), QStringLiteral("Add"), QStyle::SP_FileIcon);
+    m_btnSearch = makeButton(QStringLiteral("Search File"), Du(74, 51, 65, 18), QStringLiteral("Search File(s)"),
+                             QStyle::SP_FileDialogContentsView);
+    m_btnRemove =
+        makeButton(QStringLiteral("Remove "), Du(144, 51, 55, 18), QStringLiteral("Remove"), QStyle::SP_TrashIcon);
     m_btnRemoveAll = makeButton(QStringLiteral("Remove All"), Du(203, 51, 65, 18), {}, {});
     m_btnBrowse->setAutoDefault(false);
 
@@ -169,8 +173,7 @@ void CSelectFilesDlg::BuildControls() {
 
     m_btnStop = makeButton(QStringLiteral("Stop"), Du(311, 238, 39, 17), QStringLiteral("Stop the process"),
                            QStyle::SP_BrowserStop);
-    m_btnOK = makeButton(QStringLiteral("OK"), Du(129, 265, 50, 16), QStringLiteral("Ok"),
-                         QStyle::SP_DialogOkButton);
+    m_btnOK = makeButton(QStringLiteral("OK"), Du(129, 265, 50, 16), QStringLiteral("Ok"), QStyle::SP_DialogOkButton);
     m_btnOK->setDefault(true);
     m_btnCancel = makeButton(QStringLiteral("Cancel"), Du(184, 265, 50, 16), QStringLiteral("Cancel"),
                              QStyle::SP_DialogCancelButton);
@@ -228,10 +231,8 @@ void CSelectFilesDlg::SetStatus(const QString& text) { m_editStatus->setText(tex
 
 void CSelectFilesDlg::ShowTotalOrHint(bool bEmptyGivesHint) {
     const int rows = m_pFileList->topLevelItemCount();
-    if (rows > 0)
-        SetStatus(TotalFilesText(rows));
-    else
-        SetStatus(bEmptyGivesHint ? kIdleHint : QString());
+    if (rows > 0) SetStatus(TotalFilesText(rows));
+    else SetStatus(bEmptyGivesHint ? kIdleHint : QString());
 }
 
 void CSelectFilesDlg::ShowInfo(const QString& text) { tallow::ui::InfoBox(this, text); }
@@ -310,10 +311,8 @@ void CSelectFilesDlg::StartAddFilesWorker(const QStringList& paths) {
                 for (qsizetype i = start; i < end; ++i) {
                     if (!dlg.IsNotInList(paths[i])) continue;
                     if (!running->load()) return;
-                    if (!valid[i - start])
-                        dlg.ShowInfo(QStringLiteral("Selected file is not valid."));
-                    else
-                        dlg.AppendAddedFile(paths[i], dlg.FileList()->topLevelItemCount());
+                    if (!valid[i - start]) dlg.ShowInfo(QStringLiteral("Selected file is not valid."));
+                    else dlg.AppendAddedFile(paths[i], dlg.FileList()->topLevelItemCount());
                 }
             });
         }
@@ -329,8 +328,8 @@ void CSelectFilesDlg::OnSearchFile() {
         ShowInfo(QStringLiteral("Please stop the running process to search mbox files"));
         return;
     }
-    QString folder = tallow::ui::Folders().BrowseFolder(this, QStringLiteral("Select folder to search file(s)"),
-                                                        QString());
+    QString folder =
+        tallow::ui::Folders().BrowseFolder(this, QStringLiteral("Select folder to search file(s)"), QString());
     if (folder.isEmpty()) return;
     m_bRunning->store(1);
     m_progress->setVisible(true);
@@ -423,8 +422,7 @@ void CSelectFilesDlg::StartSearchFilesWorker(const QString& folder) {
 // ---- the other buttons ----
 
 void CSelectFilesDlg::OnStop() {
-    if (tallow::ui::AskYesNo(this, QStringLiteral("Do you want to stop the running process.")))
-        m_bRunning->store(0);
+    if (tallow::ui::AskYesNo(this, QStringLiteral("Do you want to stop the running process."))) m_bRunning->store(0);
 }
 
 void CSelectFilesDlg::OnRemove() {
@@ -509,10 +507,8 @@ void CSelectFilesDlg::OnWorkerDone() {
     if (m_nWorkersAlive > 0 && --m_nWorkersAlive > 0) return;
     const Pending pending = m_pending;
     m_pending = Pending::None;
-    if (pending == Pending::Ok)
-        OnOK();
-    else if (pending == Pending::Cancel)
-        reject();
+    if (pending == Pending::Ok) OnOK();
+    else if (pending == Pending::Cancel) reject();
 }
 
 bool CSelectFilesDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -26,7 +26,7 @@ class QTreeWidget;
 
 class CSelectFilesDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CSelectFilesDlg(QWidget* parent = nullptr);
     ~CSelectFilesDlg() override;
 
@@ -80,15 +80,15 @@ public:
     // Shared with the worker, which may outlive the dialog window.
     std::shared_ptr<std::atomic<int>> m_bRunning = std::make_shared<std::atomic<int>>(0);
 
-signals:
+  signals:
     void workerDone();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     enum class Pending { None, Ok, Cancel };
 
     QStringList m_ownSelectedFiles;
@@ -106,21 +106,21 @@ private:
     void StartAddFilesWorker(const QStringList& paths);
     void StartSearchFilesWorker(const QString& folder);
 
-    QLineEdit* m_editTempFolder = nullptr;   // 1004
-    QTreeWidget* m_pFileList = nullptr;      // 1003
-    QPushButton* m_btnAddFiles = nullptr;    // 1033
-    QPushButton* m_btnSearch = nullptr;      // 1039
-    QPushButton* m_btnRemove = nullptr;      // 1010
-    QPushButton* m_btnRemoveAll = nullptr;   // 1030
-    QPushButton* m_btnBrowse = nullptr;      // 1006
-    QPushButton* m_btnStop = nullptr;        // 1005
-    QProgressBar* m_progress = nullptr;      // 1037
-    QLineEdit* m_editStatus = nullptr;       // 1002
-    QPushButton* m_btnOK = nullptr;          // 3
-    QPushButton* m_btnCancel = nullptr;      // 4
-    QTimer* m_searchTimer = nullptr;         // timer 1000
-    QSet<QString> m_listed;                  // the paths in the list, for the duplicate check
-    int m_nWorkersAlive = 0;                 // workers started and not yet reported done
+    QLineEdit* m_editTempFolder = nullptr;  // 1004
+    QTreeWidget* m_pFileList = nullptr;     // 1003
+    QPushButton* m_btnAddFiles = nullptr;   // 1033
+    QPushButton* m_btnSearch = nullptr;     // 1039
+    QPushButton* m_btnRemove = nullptr;     // 1010
+    QPushButton* m_btnRemoveAll = nullptr;  // 1030
+    QPushButton* m_btnBrowse = nullptr;     // 1006
+    QPushButton* m_btnStop = nullptr;       // 1005
+    QProgressBar* m_progress = nullptr;     // 1037
+    QLineEdit* m_editStatus = nullptr;      // 1002
+    QPushButton* m_btnOK = nullptr;         // 3
+    QPushButton* m_btnCancel = nullptr;     // 4
+    QTimer* m_searchTimer = nullptr;        // timer 1000
+    QSet<QString> m_listed;                 // the paths in the list, for the duplicate check
+    int m_nWorkersAlive = 0;                // workers started and not yet reported done
     Pending m_pending = Pending::None;
 };
 

@@ -11,13 +11,9 @@
 namespace tallow::ui {
 namespace {
 
-class RealPrompts : public MessageBoxPrompt,
-                    public FileDialogPrompt,
-                    public FolderPrompt,
-                    public WebPagePrompt {
-public:
-    Answer Show(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
-                Icon icon) override {
+class RealPrompts : public MessageBoxPrompt, public FileDialogPrompt, public FolderPrompt, public WebPagePrompt {
+  public:
+    Answer Show(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) override {
         QMessageBox box(owner);
         box.setWindowTitle(caption);
         box.setText(text);
@@ -39,42 +35,36 @@ public:
     QStringList OpenFiles(QWidget* owner, const QString& caption, const QString& directory,
                           const QString& filter) override {
         const QString dialog = QStringLiteral("open-files/") + caption;
-        const QStringList chosen =
-            QFileDialog::getOpenFileNames(owner, caption, StartIn(dialog, directory), filter);
+        const QStringList chosen = QFileDialog::getOpenFileNames(owner, caption, StartIn(dialog, directory), filter);
         if (!chosen.isEmpty()) lastfolder::Remember(dialog, chosen.first());
         return chosen;
     }
     QString SaveFile(QWidget* owner, const QString& caption, const QString& suggestedPath,
                      const QString& filter) override {
         const QString dialog = QStringLiteral("save-file/") + caption;
-        const QString chosen =
-            QFileDialog::getSaveFileName(owner, caption, StartIn(dialog, suggestedPath), filter);
+        const QString chosen = QFileDialog::getSaveFileName(owner, caption, StartIn(dialog, suggestedPath), filter);
         lastfolder::Remember(dialog, chosen);
         return chosen;
     }
-    QString OpenFile(QWidget* owner, const QString& caption, const QString& directory,
-                     const QString& filter) override {
+    QString OpenFile(QWidget* owner, const QString& caption, const QString& directory, const QString& filter) override {
         const QString dialog = QStringLiteral("open-file/") + caption;
-        const QString chosen =
-            QFileDialog::getOpenFileName(owner, caption, StartIn(dialog, directory), filter);
+        const QString chosen = QFileDialog::getOpenFileName(owner, caption, StartIn(dialog, directory), filter);
         lastfolder::Remember(dialog, chosen);
         return chosen;
     }
-    QString BrowseFolder(QWidget* owner, const QString& caption,
-                         const QString& startFolder) override {
+    QString BrowseFolder(QWidget* owner, const QString& caption, const QString& startFolder) override {
         const QString dialog = QStringLiteral("folder/") + caption;
-        const QString chosen =
-            QFileDialog::getExistingDirectory(owner, caption, StartIn(dialog, startFolder));
+        const QString chosen = QFileDialog::getExistingDirectory(owner, caption, StartIn(dialog, startFolder));
         lastfolder::Remember(dialog, chosen, true);
         return chosen;
     }
 
-private:
+  private:
     static QString StartIn(const QString& dialog, const QString& given) {
         return given.isEmpty() ? lastfolder::Get(dialog) : given;
     }
 
-public:
+  public:
     bool OpenUrl(const QString& url) override { return QDesktopServices::openUrl(QUrl(url)); }
 };
 
@@ -110,8 +100,7 @@ bool AskYesNo(QWidget* owner, const QString& text, Icon icon) {
 
 // ---- scripted ----
 
-Answer ScriptedPrompts::Show(QWidget* owner, const QString& text, const QString& caption,
-                             Buttons buttons, Icon icon) {
+Answer ScriptedPrompts::Show(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) {
     recorded.push_back({QStringLiteral("message"), text, caption, buttons, icon, owner != nullptr});
     if (buttons == Buttons::Ok) return Answer::Ok;
     if (answers.empty()) return defaultAnswer;
@@ -120,30 +109,27 @@ Answer ScriptedPrompts::Show(QWidget* owner, const QString& text, const QString&
     return answer;
 }
 
-QStringList ScriptedPrompts::OpenFiles(QWidget* owner, const QString& caption, const QString&,
-                                       const QString&) {
-    recorded.push_back({QStringLiteral("open-files"), caption, caption, Buttons::Ok,
-                        Icon::Information, owner != nullptr});
+QStringList ScriptedPrompts::OpenFiles(QWidget* owner, const QString& caption, const QString&, const QString&) {
+    recorded.push_back(
+        {QStringLiteral("open-files"), caption, caption, Buttons::Ok, Icon::Information, owner != nullptr});
     if (fileSelections.empty()) return {};
     QStringList files = fileSelections.front();
     fileSelections.pop_front();
     return files;
 }
 
-QString ScriptedPrompts::SaveFile(QWidget* owner, const QString& caption, const QString&,
-                                  const QString&) {
-    recorded.push_back({QStringLiteral("save-file"), caption, caption, Buttons::Ok,
-                        Icon::Information, owner != nullptr});
+QString ScriptedPrompts::SaveFile(QWidget* owner, const QString& caption, const QString&, const QString&) {
+    recorded.push_back(
+        {QStringLiteral("save-file"), caption, caption, Buttons::Ok, Icon::Information, owner != nullptr});
     if (fileSelections.empty()) return {};
     const QStringList files = fileSelections.front();
     fileSelections.pop_front();
     return files.value(0);
 }
 
-QString ScriptedPrompts::OpenFile(QWidget* owner, const QString& caption, const QString&,
-                                  const QString&) {
-    recorded.push_back({QStringLiteral("open-file"), caption, caption, Buttons::Ok,
-                        Icon::Information, owner != nullptr});
+QString ScriptedPrompts::OpenFile(QWidget* owner, const QString& caption, const QString&, const QString&) {
+    recorded.push_back(
+        {QStringLiteral("open-file"), caption, caption, Buttons::Ok, Icon::Information, owner != nullptr});
     if (fileSelections.empty()) return {};
     const QStringList files = fileSelections.front();
     fileSelections.pop_front();
@@ -151,8 +137,7 @@ QString ScriptedPrompts::OpenFile(QWidget* owner, const QString& caption, const 
 }
 
 QString ScriptedPrompts::BrowseFolder(QWidget* owner, const QString& caption, const QString&) {
-    recorded.push_back({QStringLiteral("folder"), caption, caption, Buttons::Ok,
-                        Icon::Information, owner != nullptr});
+    recorded.push_back({QStringLiteral("folder"), caption, caption, Buttons::Ok, Icon::Information, owner != nullptr});
     if (folders.empty()) return {};
     QString folder = folders.front();
     folders.pop_front();

@@ -19,38 +19,36 @@ enum class Icon { Information, Question, Warning };
 enum class Answer { Ok, Yes, No, Cancel };
 
 class MessageBoxPrompt {
-public:
+  public:
     virtual ~MessageBoxPrompt() = default;
     // owner may be null (a box with no owner window).
-    virtual Answer Show(QWidget* owner, const QString& text, const QString& caption,
-                        Buttons buttons, Icon icon) = 0;
+    virtual Answer Show(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) = 0;
 };
 
 class FileDialogPrompt {
-public:
+  public:
     virtual ~FileDialogPrompt() = default;
     // Several existing files; empty when cancelled. filter uses Qt's syntax
     // ("Mbox files (*.mbox);;All files (*)").
-    virtual QStringList OpenFiles(QWidget* owner, const QString& caption,
-                                  const QString& directory, const QString& filter) = 0;
+    virtual QStringList OpenFiles(QWidget* owner, const QString& caption, const QString& directory,
+                                  const QString& filter) = 0;
     // One file name to write; empty when cancelled.
-    virtual QString SaveFile(QWidget* owner, const QString& caption,
-                             const QString& suggestedPath, const QString& filter) = 0;
+    virtual QString SaveFile(QWidget* owner, const QString& caption, const QString& suggestedPath,
+                             const QString& filter) = 0;
     // One existing file to read; empty when cancelled.
-    virtual QString OpenFile(QWidget* owner, const QString& caption,
-                             const QString& directory, const QString& filter) = 0;
+    virtual QString OpenFile(QWidget* owner, const QString& caption, const QString& directory,
+                             const QString& filter) = 0;
 };
 
 class FolderPrompt {
-public:
+  public:
     virtual ~FolderPrompt() = default;
     // A folder; empty when cancelled.
-    virtual QString BrowseFolder(QWidget* owner, const QString& caption,
-                                 const QString& startFolder) = 0;
+    virtual QString BrowseFolder(QWidget* owner, const QString& caption, const QString& startFolder) = 0;
 };
 
 class WebPagePrompt {
-public:
+  public:
     virtual ~WebPagePrompt() = default;
     // Opens an http(s) or mailto address with the system's default handler.
     virtual bool OpenUrl(const QString& url) = 0;
@@ -85,27 +83,21 @@ struct RecordedPrompt {
     bool hadOwner = false;
 };
 
-class ScriptedPrompts : public MessageBoxPrompt,
-                        public FileDialogPrompt,
-                        public FolderPrompt,
-                        public WebPagePrompt {
-public:
-    std::deque<Answer> answers;               // for Yes/No boxes; Ok boxes take none
-    std::deque<QStringList> fileSelections;   // for OpenFiles, OpenFile (first) and SaveFile (first)
+class ScriptedPrompts : public MessageBoxPrompt, public FileDialogPrompt, public FolderPrompt, public WebPagePrompt {
+  public:
+    std::deque<Answer> answers;              // for Yes/No boxes; Ok boxes take none
+    std::deque<QStringList> fileSelections;  // for OpenFiles, OpenFile (first) and SaveFile (first)
     std::deque<QString> folders;
     Answer defaultAnswer = Answer::No;
     std::vector<RecordedPrompt> recorded;
 
-    Answer Show(QWidget* owner, const QString& text, const QString& caption,
-                Buttons buttons, Icon icon) override;
+    Answer Show(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
     QStringList OpenFiles(QWidget* owner, const QString& caption, const QString& directory,
                           const QString& filter) override;
     QString SaveFile(QWidget* owner, const QString& caption, const QString& suggestedPath,
                      const QString& filter) override;
-    QString OpenFile(QWidget* owner, const QString& caption, const QString& directory,
-                     const QString& filter) override;
-    QString BrowseFolder(QWidget* owner, const QString& caption,
-                         const QString& startFolder) override;
+    QString OpenFile(QWidget* owner, const QString& caption, const QString& directory, const QString& filter) override;
+    QString BrowseFolder(QWidget* owner, const QString& caption, const QString& startFolder) override;
     bool OpenUrl(const QString& url) override;
 
     // Installs this object for all four interfaces / restores the real ones.

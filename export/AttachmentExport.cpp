@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 
 #include "export/OutputFile.h"
@@ -20,133 +20,133 @@ namespace tallow::exporting {
 namespace {
 
 SavedAttachment SaveBytes(const std::u16string& name, std::string_view content, const std::string& folder) {
-  SavedAttachment saved;
-  saved.name = name;
-  OutputFile out;
-  const std::string path = CreateUniqueFile(folder, SafeFileName(name), out, saved.error);
-  if (path.empty()) return saved;
-  if (!out.Write(content) || !out.Close()) {
-    saved.error = out.ErrorText();
-    ::unlink(path.c_str());  // a partial file is no attachment
+    SavedAttachment saved;
+    saved.name = name;
+    OutputFile out;
+    const std::string path = CreateUniqueFile(folder, SafeFileName(name), out, saved.error);
+    if (path.empty()) return saved;
+    if (!out.Write(content) || !out.Close()) {
+        saved.error = out.ErrorText();
+        ::unlink(path.c_str());  // a partial file is no attachment
+        return saved;
+    }
+    saved.file = path;
+    saved.bytes = content.size();
     return saved;
-  }
-  saved.file = path;
-  saved.bytes = content.size();
-  return saved;
 }
 
 // Copies a referenced file of the "Attachments" folder in pieces.
 SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16string& source,
                                    const std::string& folder) {
-  SavedAttachment saved;
-  saved.name = name;
-  const int in = ::open(text::Utf16ToUtf8(source).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) {
-    saved.error = std::string("not found in the Attachments folder: ") + std::strerror(errno);
-    return saved;
-  }
-  OutputFile out;
-  const std::string path = CreateUniqueFile(folder, SafeFileName(name), out, saved.error);
-  if (path.empty()) {
-    ::close(in);
-    return saved;
-  }
-  std::string buffer(size_t{1} << 20, '\0');
-  uint64_t total = 0;
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      saved.error = std::strerror(errno);
-      ok = false;
-      break;
+    SavedAttachment saved;
+    saved.name = name;
+    const int in = ::open(text::Utf16ToUtf8(source).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) {
+        saved.error = std::string("not found in the Attachments folder: ") + std::strerror(errno);
+        return saved;
     }
-    if (n == 0) break;
-    if (!out.Write(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
-    total += static_cast<uint64_t>(n);
-  }
-  ::close(in);
-  if (!out.Close() && ok) {
-    saved.error = out.ErrorText();
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(path.c_str());
+    OutputFile out;
+    const std::string path = CreateUniqueFile(folder, SafeFileName(name), out, saved.error);
+    if (path.empty()) {
+        ::close(in);
+        return saved;
+    }
+    std::string buffer(size_t{1} << 20, '\0');
+    uint64_t total = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            saved.error = std::strerror(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (!out.Write(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
+        total += static_cast<uint64_t>(n);
+    }
+    ::close(in);
+    if (!out.Close() && ok) {
+        saved.error = out.ErrorText();
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(path.c_str());
+        return saved;
+    }
+    saved.file = path;
+    saved.bytes = total;
     return saved;
-  }
-  saved.file = path;
-  saved.bytes = total;
-  return saved;
 }
 
 }  // namespace
 
 std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index) {
-  std::vector<MessageAttachment> attachments;
-  std::string bytes = ReadPreviewBytes(*entry.pFile, index);
-  if (entry.bIsImm) {
-    MailboxFile references;  // collects the marker lines only; never opened
-    references.AppendAttachmentReferences(bytes.data(), bytes.size());
-    const std::u16string folder = AttachmentsFolderOf(entry.strPath);
-    for (const std::u16string& reference : references.m_attachmentPaths) {
-      MessageAttachment a;
-      a.name = AttachmentReferenceName(reference);
-      a.sourcePath = folder + a.name;
-      attachments.push_back(std::move(a));
+    std::vector<MessageAttachment> attachments;
+    std::string bytes = ReadPreviewBytes(*entry.pFile, index);
+    if (entry.bIsImm) {
+        MailboxFile references;  // collects the marker lines only; never opened
+        references.AppendAttachmentReferences(bytes.data(), bytes.size());
+        const std::u16string folder = AttachmentsFolderOf(entry.strPath);
+        for (const std::u16string& reference : references.m_attachmentPaths) {
+            MessageAttachment a;
+            a.name = AttachmentReferenceName(reference);
+            a.sourcePath = folder + a.name;
+            attachments.push_back(std::move(a));
+        }
+        return attachments;
+    }
+    ForceHtmlContentType(bytes);
+    for (AttachmentPart& part : AttachmentPartsOf(std::move(bytes))) {
+        MessageAttachment a;
+        a.stripItems = 1 + static_cast<size_t>(std::count(part.name.begin(), part.name.end(), u','));
+        a.name = std::move(part.name);
+        a.content = std::move(part.content);
+        a.contentType = std::move(part.contentType);
+        attachments.push_back(std::move(a));
     }
     return attachments;
-  }
-  ForceHtmlContentType(bytes);
-  for (AttachmentPart& part : AttachmentPartsOf(std::move(bytes))) {
-    MessageAttachment a;
-    a.stripItems = 1 + static_cast<size_t>(std::count(part.name.begin(), part.name.end(), u','));
-    a.name = std::move(part.name);
-    a.content = std::move(part.content);
-    a.contentType = std::move(part.contentType);
-    attachments.push_back(std::move(a));
-  }
-  return attachments;
 }
 
 const MessageAttachment* AttachmentAtStripItem(const std::vector<MessageAttachment>& attachments, size_t item) {
-  size_t first = 0;
-  for (const MessageAttachment& a : attachments) {
-    if (item < first + a.stripItems) return &a;
-    first += a.stripItems;
-  }
-  return nullptr;
+    size_t first = 0;
+    for (const MessageAttachment& a : attachments) {
+        if (item < first + a.stripItems) return &a;
+        first += a.stripItems;
+    }
+    return nullptr;
 }
 
 SavedAttachment SaveAttachment(const MessageAttachment& attachment, const std::string& folder) {
-  if (!attachment.sourcePath.empty()) return CopyReferencedFile(attachment.name, attachment.sourcePath, folder);
-  return SaveBytes(attachment.name, attachment.content, folder);
+    if (!attachment.sourcePath.empty()) return CopyReferencedFile(attachment.name, attachment.sourcePath, folder);
+    return SaveBytes(attachment.name, attachment.content, folder);
 }
 
 bool WriteAttachmentTo(const MessageAttachment& attachment, const std::string& path, std::string& error) {
-  // A new name beside the target, then renamed over it: a failure leaves
-  // the old file as it was, and a link at the path is replaced, not followed.
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const SavedAttachment saved = SaveAttachment(attachment, folder);
-  if (saved.file.empty()) {
-    error = saved.error;
-    return false;
-  }
-  if (saved.file != path && ::rename(saved.file.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    ::unlink(saved.file.c_str());
-    return false;
-  }
-  return true;
+    // A new name beside the target, then renamed over it: a failure leaves
+    // the old file as it was, and a link at the path is replaced, not followed.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const SavedAttachment saved = SaveAttachment(attachment, folder);
+    if (saved.file.empty()) {
+        error = saved.error;
+        return false;
+    }
+    if (saved.file != path && ::rename(saved.file.c_str(), path.c_str()) != 0) {
+        error = std::strerror(errno);
+        ::unlink(saved.file.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::vector<SavedAttachment> SaveMessageAttachments(const MailboxEntry& entry, uint64_t index,
                                                     const std::string& folder) {
-  std::vector<SavedAttachment> saved;
-  for (const MessageAttachment& attachment : ReadMessageAttachments(entry, index))
-    saved.push_back(SaveAttachment(attachment, folder));
-  return saved;
+    std::vector<SavedAttachment> saved;
+    for (const MessageAttachment& attachment : ReadMessageAttachments(entry, index))
+        saved.push_back(SaveAttachment(attachment, folder));
+    return saved;
 }
 
 }  // namespace tallow::exporting

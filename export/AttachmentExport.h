@@ -14,11 +14,11 @@ namespace tallow::exporting {
 
 // One attachment of a message, in the order of the attachment strip.
 struct MessageAttachment {
-  std::u16string name;        // as the strip shows it (a name with commas fills several items)
-  std::string content;        // decoded bytes (Unix mailboxes)
-  std::u16string sourcePath;  // the referenced file (".imm" mailboxes)
-  std::string contentType;    // as declared, lower case ("" when unknown)
-  size_t stripItems = 1;      // items of the strip this attachment shows as
+    std::u16string name;        // as the strip shows it (a name with commas fills several items)
+    std::string content;        // decoded bytes (Unix mailboxes)
+    std::u16string sourcePath;  // the referenced file (".imm" mailboxes)
+    std::string contentType;    // as declared, lower case ("" when unknown)
+    size_t stripItems = 1;      // items of the strip this attachment shows as
 };
 
 // The attachments of message `index`, read without touching the file
@@ -38,10 +38,10 @@ SavedAttachment SaveAttachment(const MessageAttachment& attachment, const std::s
 bool WriteAttachmentTo(const MessageAttachment& attachment, const std::string& path, std::string& error);
 
 struct SavedAttachment {
-  std::u16string name;  // as the strip shows it
-  std::string file;     // the path written; empty when it failed
-  uint64_t bytes = 0;
-  std::string error;    // why it failed
+    std::u16string name;  // as the strip shows it
+    std::string file;     // the path written; empty when it failed
+    uint64_t bytes = 0;
+    std::string error;  // why it failed
 };
 
 // Saves every attachment of message `index` of the entry into `folder`

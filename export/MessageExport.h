@@ -13,10 +13,10 @@ namespace tallow::exporting {
 
 // Where the exported bytes of a message lie in its file, and its separator.
 struct ExportExtent {
-  uint64_t begin = 0;  // after the leading line break and the "From " line
-  uint64_t end = 0;    // the next message's offset, or the end of the file
-  bool hadFromLine = false;
-  std::string fromLineRest;  // the separator line after "From ", without its line end
+    uint64_t begin = 0;  // after the leading line break and the "From " line
+    uint64_t end = 0;    // the next message's offset, or the end of the file
+    bool hadFromLine = false;
+    std::string fromLineRest;  // the separator line after "From ", without its line end
 };
 
 // The extent of message `index`, reading only its first line; an empty one
@@ -26,9 +26,9 @@ struct ExportExtent {
 ExportExtent LocateExportMessage(const MailboxFile& file, uint64_t index);
 
 struct ExportMessage {
-  std::string bytes;  // the .eml bytes
-  bool hadFromLine = false;
-  std::string fromLineRest;
+    std::string bytes;  // the .eml bytes
+    bool hadFromLine = false;
+    std::string fromLineRest;
 };
 
 // The whole message in memory. Throws std::bad_alloc when it does not fit.

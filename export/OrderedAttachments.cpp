@@ -14,79 +14,79 @@ namespace tallow::exporting {
 namespace {
 
 MessageAttachments Read(const MailboxEntry& entry, uint64_t item) {
-  MessageAttachments result;
-  result.item = item;
-  try {
-    result.attachments = ReadMessageAttachments(entry, item);
-  } catch (const std::bad_alloc&) {
-    result.attachments.clear();
-    result.outOfMemory = true;
-  }
-  return result;
+    MessageAttachments result;
+    result.item = item;
+    try {
+        result.attachments = ReadMessageAttachments(entry, item);
+    } catch (const std::bad_alloc&) {
+        result.attachments.clear();
+        result.outOfMemory = true;
+    }
+    return result;
 }
 
 }  // namespace
 
 void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_t>& items, unsigned jobs,
                             const std::function<bool(MessageAttachments&)>& deliver) {
-  if (jobs == 0) jobs = DefaultListingJobs();
-  if (jobs <= 1 || items.size() < 2) {
-    for (uint64_t item : items) {
-      MessageAttachments next = Read(entry, item);
-      if (!deliver(next)) return;
+    if (jobs == 0) jobs = DefaultListingJobs();
+    if (jobs <= 1 || items.size() < 2) {
+        for (uint64_t item : items) {
+            MessageAttachments next = Read(entry, item);
+            if (!deliver(next)) return;
+        }
+        return;
     }
-    return;
-  }
 
-  // A ring of slots: a thread takes the next position, waits until its slot
-  // is free (the hand-over has passed it), reads, and fills the slot.
-  const size_t window = static_cast<size_t>(jobs) * 2;
-  std::vector<std::optional<MessageAttachments>> slots(window);
-  std::mutex mutex;
-  std::condition_variable changed;
-  size_t handedOver = 0;  // positions delivered so far
-  bool stop = false;
-  std::atomic<size_t> nextPosition{0};
+    // A ring of slots: a thread takes the next position, waits until its slot
+    // is free (the hand-over has passed it), reads, and fills the slot.
+    const size_t window = static_cast<size_t>(jobs) * 2;
+    std::vector<std::optional<MessageAttachments>> slots(window);
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t handedOver = 0;  // positions delivered so far
+    bool stop = false;
+    std::atomic<size_t> nextPosition{0};
 
-  const auto work = [&] {
-    for (;;) {
-      const size_t position = nextPosition.fetch_add(1);
-      if (position >= items.size()) return;
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stop || position < handedOver + window; });
-        if (stop) return;
-      }
-      MessageAttachments read = Read(entry, items[position]);
-      std::lock_guard lock(mutex);
-      slots[position % window] = std::move(read);
-      changed.notify_all();
+    const auto work = [&] {
+        for (;;) {
+            const size_t position = nextPosition.fetch_add(1);
+            if (position >= items.size()) return;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || position < handedOver + window; });
+                if (stop) return;
+            }
+            MessageAttachments read = Read(entry, items[position]);
+            std::lock_guard lock(mutex);
+            slots[position % window] = std::move(read);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < jobs; ++t) threads.emplace_back(work);
+
+    for (size_t position = 0; position < items.size(); ++position) {
+        MessageAttachments next;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return slots[position % window].has_value(); });
+            next = std::move(*slots[position % window]);
+            slots[position % window].reset();
+        }
+        const bool more = deliver(next);
+        std::lock_guard lock(mutex);
+        ++handedOver;
+        if (!more) stop = true;
+        changed.notify_all();
+        if (!more) break;
     }
-  };
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < jobs; ++t) threads.emplace_back(work);
-
-  for (size_t position = 0; position < items.size(); ++position) {
-    MessageAttachments next;
     {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return slots[position % window].has_value(); });
-      next = std::move(*slots[position % window]);
-      slots[position % window].reset();
+        std::lock_guard lock(mutex);
+        stop = true;
+        changed.notify_all();
     }
-    const bool more = deliver(next);
-    std::lock_guard lock(mutex);
-    ++handedOver;
-    if (!more) stop = true;
-    changed.notify_all();
-    if (!more) break;
-  }
-  {
-    std::lock_guard lock(mutex);
-    stop = true;
-    changed.notify_all();
-  }
-  for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace tallow::exporting

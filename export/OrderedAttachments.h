@@ -12,9 +12,9 @@
 namespace tallow::exporting {
 
 struct MessageAttachments {
-  uint64_t item = 0;
-  std::vector<MessageAttachment> attachments;
-  bool outOfMemory = false;  // the message could not be held in memory
+    uint64_t item = 0;
+    std::vector<MessageAttachment> attachments;
+    bool outOfMemory = false;  // the message could not be held in memory
 };
 
 // Calls deliver for items[0], items[1], ... in that order, on the calling

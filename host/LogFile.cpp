@@ -10,20 +10,14 @@
 
 namespace tallow {
 
-LogFile::~LogFile()
-{
-    Close();
-}
+LogFile::~LogFile() { Close(); }
 
-void LogFile::Close()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+void LogFile::Close() {
+    if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }
 
-bool LogFile::Open(const std::u16string& path)
-{
+bool LogFile::Open(const std::u16string& path) {
     Close();
     const std::string bytes = text::Utf16ToUtf8(path);
     bool created = true;
@@ -33,10 +27,8 @@ bool LogFile::Open(const std::u16string& path)
         created = false;
         fd = ::open(bytes.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     }
-    if (fd < 0)
-        return false;
-    if (!created)
-        ::lseek(fd, 0, SEEK_END);
+    if (fd < 0) return false;
+    if (!created) ::lseek(fd, 0, SEEK_END);
     m_fd = fd;
     if (created) {
         const unsigned char bom[2] = {0xFF, 0xFE};
@@ -46,10 +38,8 @@ bool LogFile::Open(const std::u16string& path)
     return true;
 }
 
-void LogFile::WriteLine(std::u16string_view text)
-{
-    if (m_fd < 0)
-        return;
+void LogFile::WriteLine(std::u16string_view text) {
+    if (m_fd < 0) return;
     std::string bytes;
     bytes.reserve(text.size() * 2 + 4);
     for (char16_t unit : text) {
@@ -60,15 +50,12 @@ void LogFile::WriteLine(std::u16string_view text)
     WriteBytes(bytes.data(), bytes.size());
 }
 
-void LogFile::WriteBytes(const void* data, size_t n)
-{
+void LogFile::WriteBytes(const void* data, size_t n) {
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
         const ssize_t written = ::write(m_fd, p, n);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;  // a full disk loses the rest of the line, nothing more
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // a full disk loses the rest of the line, nothing more
         p += written;
         n -= static_cast<size_t>(written);
     }

@@ -9,7 +9,7 @@
 namespace tallow {
 
 class LogFile {
-public:
+  public:
     static constexpr int kBannerLength = 149;
 
     LogFile() = default;
@@ -26,7 +26,7 @@ public:
     void WriteLine(std::u16string_view text);
     void Close();
 
-private:
+  private:
     void WriteBytes(const void* bytes, size_t n);
     int m_fd = -1;
 };

@@ -8,14 +8,14 @@
 namespace tallow::mime {
 
 class CMimeCodeQP : public CMimeCodeBase {
- public:
-  explicit CMimeCodeQP(bool quoteLineBreaks = false) : m_bQuoteLineBreaks(quoteLineBreaks) {}
-  int64_t Decode(char* out, int64_t capacity) override;
+  public:
+    explicit CMimeCodeQP(bool quoteLineBreaks = false) : m_bQuoteLineBreaks(quoteLineBreaks) {}
+    int64_t Decode(char* out, int64_t capacity) override;
 
-  bool QuoteLineBreaks() const { return m_bQuoteLineBreaks; }
+    bool QuoteLineBreaks() const { return m_bQuoteLineBreaks; }
 
- private:
-  bool m_bQuoteLineBreaks;  // an encoder option; decoding ignores it
+  private:
+    bool m_bQuoteLineBreaks;  // an encoder option; decoding ignores it
 };
 
 }  // namespace tallow::mime

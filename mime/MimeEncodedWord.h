@@ -11,17 +11,17 @@
 namespace tallow::mime {
 
 class CMimeEncodedWord : public CMimeCodeBase {
- public:
-  int64_t Decode(char* out, int64_t capacity) override;
+  public:
+    int64_t Decode(char* out, int64_t capacity) override;
 
-  // Charset of the first encoded word (case kept); empty when there was none.
-  const std::string& Charset() const { return m_strCharset; }
-  // Lower-cased letter of the first encoded word ('b', 'q' or another); 0 when none.
-  char EncodingLetter() const { return m_cEncoding; }
+    // Charset of the first encoded word (case kept); empty when there was none.
+    const std::string& Charset() const { return m_strCharset; }
+    // Lower-cased letter of the first encoded word ('b', 'q' or another); 0 when none.
+    char EncodingLetter() const { return m_cEncoding; }
 
- private:
-  std::string m_strCharset;
-  char m_cEncoding = 0;
+  private:
+    std::string m_strCharset;
+    char m_cEncoding = 0;
 };
 
 // Decodes a whole value into a new string; `charset` receives the first

@@ -11,8 +11,6 @@ RunFlagScope::RunFlagScope(const std::atomic<uint8_t>& flag) : m_previous(t_runF
 
 RunFlagScope::~RunFlagScope() { t_runFlag = m_previous; }
 
-bool StopRequested() {
-  return t_runFlag != nullptr && t_runFlag->load(std::memory_order_relaxed) == 0;
-}
+bool StopRequested() { return t_runFlag != nullptr && t_runFlag->load(std::memory_order_relaxed) == 0; }
 
 }  // namespace tallow::mime

@@ -10,14 +10,14 @@
 namespace tallow::mime {
 
 class RunFlagScope {
- public:
-  explicit RunFlagScope(const std::atomic<uint8_t>& flag);
-  ~RunFlagScope();
-  RunFlagScope(const RunFlagScope&) = delete;
-  RunFlagScope& operator=(const RunFlagScope&) = delete;
+  public:
+    explicit RunFlagScope(const std::atomic<uint8_t>& flag);
+    ~RunFlagScope();
+    RunFlagScope(const RunFlagScope&) = delete;
+    RunFlagScope& operator=(const RunFlagScope&) = delete;
 
- private:
-  const std::atomic<uint8_t>* m_previous;
+  private:
+    const std::atomic<uint8_t>* m_previous;
 };
 
 // True once the flag installed on this thread reads 0.
@@ -28,17 +28,17 @@ bool StopRequested();
 inline constexpr uint64_t kStopCheckBytes = uint64_t{1} << 20;
 
 class StopCheck {
- public:
-  // True when the operation is to end; `bytes` is the work since the last call.
-  bool Stopped(uint64_t bytes) {
-    m_nPending += bytes;
-    if (m_nPending < kStopCheckBytes) return false;
-    m_nPending = 0;
-    return StopRequested();
-  }
+  public:
+    // True when the operation is to end; `bytes` is the work since the last call.
+    bool Stopped(uint64_t bytes) {
+        m_nPending += bytes;
+        if (m_nPending < kStopCheckBytes) return false;
+        m_nPending = 0;
+        return StopRequested();
+    }
 
- private:
-  uint64_t m_nPending = 0;
+  private:
+    uint64_t m_nPending = 0;
 };
 
 }  // namespace tallow::mime

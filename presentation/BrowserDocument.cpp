@@ -161,8 +161,7 @@ std::string CharsetOf(const CMimeBody& part, std::string_view content) {
 }
 
 void AppendBase64(std::string& out, std::string_view data) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     out.reserve(out.size() + (data.size() + 2) / 3 * 4 + data.size() / 57 * 2 + 4);
     size_t i = 0, lineGroups = 0;
     auto byte = [&](size_t k) { return static_cast<unsigned char>(data[k]); };
@@ -187,8 +186,8 @@ void AppendBase64(std::string& out, std::string_view data) {
     if (lineGroups) out.append("\r\n");
 }
 
-void AppendPart(std::string& doc, std::string_view contentType, std::string_view charset,
-                std::string_view contentId, std::string_view location, std::string_view content) {
+void AppendPart(std::string& doc, std::string_view contentType, std::string_view charset, std::string_view contentId,
+                std::string_view location, std::string_view content) {
     doc.append("--").append(kBoundary).append("\r\n");
     doc.append("Content-Type: ").append(contentType);
     if (!charset.empty()) doc.append("; charset=\"").append(charset).append("\"");
@@ -206,11 +205,11 @@ std::string EscapedPlainText(std::string_view text) {
     html.reserve(html.size() + text.size() + text.size() / 16 + 32);
     for (char c : text) {
         switch (c) {
-            case '&': html += "&amp;"; break;
-            case '<': html += "&lt;"; break;
-            case '>': html += "&gt;"; break;
-            case '\0': break;
-            default: html.push_back(c);
+        case '&': html += "&amp;"; break;
+        case '<': html += "&lt;"; break;
+        case '>': html += "&gt;"; break;
+        case '\0': break;
+        default: html.push_back(c);
         }
     }
     html += "</pre></body></html>";
@@ -221,7 +220,7 @@ std::string EscapedPlainText(std::string_view text) {
 // and one probe run per insert, so hundreds of thousands of references stay
 // cheap.
 class ViewSet {
- public:
+  public:
     // False when an equal view is in the set already.
     bool Insert(std::string_view view) {
         if (view.size() > UINT32_MAX) return true;  // only a message over 8 GB could repeat it
@@ -239,12 +238,12 @@ class ViewSet {
         }
     }
 
- private:
+  private:
     // Small slots: a large table is read at random, one cache line a probe.
     struct Slot {
         const char* data = nullptr;  // null: empty
         uint32_t size = 0;
-        uint32_t tag = 0;            // the hash's high half
+        uint32_t tag = 0;  // the hash's high half
     };
 
     void Grow() {
@@ -309,7 +308,7 @@ std::string_view BareContentId(const CMimeBody& part) {
 // percent-decoded form; taken parts are always the first of their list, so a
 // cursor per list finds the next one at once.
 class LeavesById {
- public:
+  public:
     LeavesById(const std::vector<const CMimeBody*>& leaves, const CMimeBody* body) {
         for (size_t i = 0; i < leaves.size(); ++i) {
             if (leaves[i] == body) continue;
@@ -328,7 +327,7 @@ class LeavesById {
         return (*m_leaves)[from->indices[from->next++]];
     }
 
- private:
+  private:
     struct List {
         std::vector<size_t> indices;
         size_t next = 0;
@@ -349,7 +348,7 @@ class LeavesById {
 // decoded now from the loaded bytes. Only the parts the document shows are
 // decoded, never a large attachment it leaves out.
 class PartContent {
- public:
+  public:
     explicit PartContent(std::string_view loadedBytes) : m_loadedBytes(loadedBytes) {}
 
     std::string_view operator()(const CMimeBody& part) {
@@ -361,7 +360,7 @@ class PartContent {
         }
     }
 
- private:
+  private:
     std::string_view m_loadedBytes;
     std::deque<std::string> m_decoded;  // stable addresses for the views handed out
 };
@@ -369,8 +368,8 @@ class PartContent {
 // No text body was found. A header that did not parse shows the message text
 // itself; a multipart without parts its preamble; a lone image itself; any
 // other message (attachments only) an empty page.
-void AppendFallbackBody(std::string& doc, const mime::CMimeMessage& message, int64_t loaded,
-                        std::string_view raw, PartContent& contentOf) {
+void AppendFallbackBody(std::string& doc, const mime::CMimeMessage& message, int64_t loaded, std::string_view raw,
+                        PartContent& contentOf) {
     std::string_view text;
     if (loaded <= 0) {
         text = raw;
@@ -378,8 +377,8 @@ void AppendFallbackBody(std::string& doc, const mime::CMimeMessage& message, int
         text = contentOf(message);
     } else if (message.MediaTypeIndex() == mime::kMediaImage) {
         constexpr std::string_view kImageId = "tallow-message-image";
-        const std::string page = "<!DOCTYPE html><html><body><img src=\"cid:" + std::string(kImageId) +
-                                 "\"></body></html>";
+        const std::string page =
+            "<!DOCTYPE html><html><body><img src=\"cid:" + std::string(kImageId) + "\"></body></html>";
         AppendPart(doc, "text/html", "utf-8", {}, kBodyLocation, page);
         const std::string type = HeaderToken(MimeTypeOf(message));
         AppendPart(doc, type, {}, kImageId, "cid:" + std::string(kImageId), contentOf(message));
@@ -445,8 +444,8 @@ std::string BrowserDocumentOfParsed(const mime::CMimeMessage& message, int64_t l
             const std::string_view id = BareContentId(*leaf);
             std::string type = HeaderToken(MimeTypeOf(*leaf));
             std::string partCharset = HeaderToken(Trim(leaf->FieldParameter("Content-Type", "charset")));
-            AppendPart(doc, type.empty() ? "application/octet-stream" : type, partCharset,
-                       HeaderText(id), "cid:" + HeaderText(ref), contentOf(*leaf));
+            AppendPart(doc, type.empty() ? "application/octet-stream" : type, partCharset, HeaderText(id),
+                       "cid:" + HeaderText(ref), contentOf(*leaf));
         }
     }
     doc.append("--").append(kBoundary).append("--\r\n");
@@ -482,7 +481,8 @@ bool FindBodyPart(std::string_view doc, BodyPart& body) {
     mime::CMimeCodeBase64 codec(false);
     codec.SetInput(doc.substr(headerEnd + 4, next - headerEnd - 4));
     body.content.resize(static_cast<size_t>(codec.DecodedLength()));
-    body.content.resize(static_cast<size_t>(codec.Decode(body.content.data(), static_cast<int64_t>(body.content.size()))));
+    body.content.resize(
+        static_cast<size_t>(codec.Decode(body.content.data(), static_cast<int64_t>(body.content.size()))));
     return true;
 }
 
@@ -625,7 +625,8 @@ std::vector<BrowserDocumentPart> SplitBrowserDocument(std::string_view doc) {
         mime::CMimeCodeBase64 codec(false);
         codec.SetInput(doc.substr(headerEnd + 4, next - headerEnd - 4));
         part.content.resize(static_cast<size_t>(codec.DecodedLength()));
-        part.content.resize(static_cast<size_t>(codec.Decode(part.content.data(), static_cast<int64_t>(part.content.size()))));
+        part.content.resize(
+            static_cast<size_t>(codec.Decode(part.content.data(), static_cast<int64_t>(part.content.size()))));
         parts.push_back(std::move(part));
         at = next + 2;
     }

@@ -122,8 +122,7 @@ size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out)
             // 16-byte load and store from the piece's start (the tail of a
             // store is overwritten by the next one).
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            unsigned mask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
             unsigned piece = 0;
             while (mask) {
                 const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
@@ -146,8 +145,7 @@ size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out)
         }
         if (i + 16 <= n) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            const unsigned mask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
             if (mask == 0) {
                 used += 16;

@@ -9,7 +9,7 @@
 namespace tallow {
 
 class MessageBuffer {
-public:
+  public:
     MessageBuffer() = default;
     ~MessageBuffer();
     MessageBuffer(const MessageBuffer&) = delete;
@@ -27,7 +27,7 @@ public:
     // Frees the memory.
     void clear();
 
-private:
+  private:
     char* m_data = nullptr;
     size_t m_size = 0;
 };

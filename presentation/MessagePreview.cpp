@@ -19,8 +19,7 @@ std::string ReadPreviewBytes(const MailboxFile& file, uint64_t index) {
     return file.ReadRange(begin + std::min(skip, end - begin), end);
 }
 
-PreviewResult RenderMessagePreview(MailboxFile& file, uint64_t index, bool bIsImm,
-                                   std::u16string_view tempFolder) {
+PreviewResult RenderMessagePreview(MailboxFile& file, uint64_t index, bool bIsImm, std::u16string_view tempFolder) {
     return BuildPreviewDocument(file, index, bIsImm, tempFolder, PreviewOptions{});
 }
 

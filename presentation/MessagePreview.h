@@ -22,7 +22,6 @@ using PreviewResult = PreviewDocument;
 std::string ReadPreviewBytes(const MailboxFile& file, uint64_t index);
 
 // BuildPreviewDocument without the browser's document.
-PreviewResult RenderMessagePreview(MailboxFile& file, uint64_t index, bool bIsImm,
-                                   std::u16string_view tempFolder);
+PreviewResult RenderMessagePreview(MailboxFile& file, uint64_t index, bool bIsImm, std::u16string_view tempFolder);
 
 }  // namespace tallow

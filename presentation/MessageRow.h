@@ -31,7 +31,7 @@ std::string ReadMessageBytes(const MailboxFile& file, uint64_t index);
 // read into a buffer of its own and rewritten there, freed afterwards.
 // One lister per thread; several may read the same file at once.
 class MessageLister {
-public:
+  public:
     static constexpr size_t kDefaultReadAhead = size_t{1} << 20;
     static constexpr size_t kOwnBufferFrom = size_t{4} << 20;
 
@@ -55,7 +55,7 @@ public:
     // list, memory stays at the largest message plus a constant per thread.
     void ShareLargeMessageLock(std::mutex* lock) { m_largeMessageLock = lock; }
 
-private:
+  private:
     MessageSummary Summarize(const MailboxFile& file, uint64_t index, bool bIsImm);
     MessageSummary SummarizeImm(const MailboxFile& file, uint64_t begin, uint64_t end);
 

@@ -94,10 +94,13 @@ ListingEnd ListOnThisThread(const MailboxFile& file, bool bIsImm, const std::vec
 
 // The pieces in flight between the lister threads and the hand-over.
 class PiecePool {
-public:
+  public:
     PiecePool(const MailboxFile& file, bool bIsImm, const std::vector<Piece>& pieces, unsigned jobs,
               const ListingCallbacks& callbacks)
-        : m_file(file), m_bIsImm(bIsImm), m_pieces(pieces), m_keepGoing(callbacks.keepGoing),
+        : m_file(file),
+          m_bIsImm(bIsImm),
+          m_pieces(pieces),
+          m_keepGoing(callbacks.keepGoing),
           m_onThreadStart(callbacks.onThreadStart),
           m_slots(std::max<size_t>(jobs * kPiecesAheadPerThread, 1)) {
         for (unsigned t = 0; t < jobs; ++t) {
@@ -134,7 +137,7 @@ public:
         return taken;
     }
 
-private:
+  private:
     void Work() {
         if (m_onThreadStart) m_onThreadStart();
         MessageLister lister;

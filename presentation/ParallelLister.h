@@ -16,8 +16,8 @@ namespace tallow {
 unsigned DefaultListingJobs();
 
 enum class ListingEnd {
-    Complete,  // every message has its row
-    Stopped,   // keepGoing said no, or deliver did: the rows handed over are a prefix
+    Complete,     // every message has its row
+    Stopped,      // keepGoing said no, or deliver did: the rows handed over are a prefix
     OutOfMemory,  // the rows handed over are a prefix; there was no room to store the next
 };
 

@@ -38,7 +38,7 @@ bool Rewrite(int fd, std::string_view bytes) {
 }
 
 class FileCloser {
-public:
+  public:
     explicit FileCloser(int fd) : m_fd(fd) {}
     ~FileCloser() { Close(); }
     FileCloser(const FileCloser&) = delete;
@@ -49,7 +49,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -61,8 +61,8 @@ private:
 // unusual messages (mixed line ends, CR LF only after a 0 byte, no line
 // break before a 0 byte, a leading empty line) are read a second time.
 struct LineEndFacts {
-    bool hadCrLf = false;    // CR LF before the first 0 byte: parsed as it stands
-    bool bareLf = false;     // LFs without CR
+    bool hadCrLf = false;  // CR LF before the first 0 byte: parsed as it stands
+    bool bareLf = false;   // LFs without CR
     bool anyLf = false;
     bool rewritten = false;  // the ".mht" file was rewritten after the summary
     bool stripped = false;   // the parse started after a leading CR LF
@@ -70,8 +70,8 @@ struct LineEndFacts {
 
 }  // namespace
 
-PreviewDocument BuildPreviewDocument(MailboxFile& file, uint64_t index, bool bIsImm,
-                                     std::u16string_view tempFolder, const PreviewOptions& options) {
+PreviewDocument BuildPreviewDocument(MailboxFile& file, uint64_t index, bool bIsImm, std::u16string_view tempFolder,
+                                     const PreviewOptions& options) {
     PreviewDocument result;
     const mime::RunFlagScope stoppable(file.m_bRun);  // Stop ends the parse of a large message
     file.m_attachmentPaths.clear();
@@ -162,11 +162,12 @@ PreviewDocument BuildPreviewDocument(MailboxFile& file, uint64_t index, bool bIs
         const bool mixed = facts.hadCrLf && facts.bareLf;
         const bool crLfAfterNul = !facts.hadCrLf && !facts.bareLf && facts.anyLf;
         const bool documentSharesParse = !facts.stripped && !facts.rewritten && !mixed && !crLfAfterNul;
-        std::string document = documentSharesParse ? BrowserDocumentOfParsed(message, loaded, AfterFromLine(parsed), parsed)
-                                                   : BuildBrowserDocument(mhtBytes);
+        std::string document = documentSharesParse
+                                   ? BrowserDocumentOfParsed(message, loaded, AfterFromLine(parsed), parsed)
+                                   : BuildBrowserDocument(mhtBytes);
         if (mime::StopRequested()) return result;  // a stopped parse gives no document to show
-        result.browserDocument = options.marks ? MarkBrowserDocument(std::move(document), options.marks)
-                                               : std::move(document);
+        result.browserDocument =
+            options.marks ? MarkBrowserDocument(std::move(document), options.marks) : std::move(document);
     }
 
     result.bWritten = true;

@@ -41,7 +41,7 @@ struct PreviewOptions {
 // names a text type. The message is read once and parsed once for the
 // summary, the attachment names and the browser document.
 // `file.m_attachmentPaths` is empty before and after.
-PreviewDocument BuildPreviewDocument(MailboxFile& file, uint64_t index, bool bIsImm,
-                                     std::u16string_view tempFolder, const PreviewOptions& options);
+PreviewDocument BuildPreviewDocument(MailboxFile& file, uint64_t index, bool bIsImm, std::u16string_view tempFolder,
+                                     const PreviewOptions& options);
 
 }  // namespace tallow

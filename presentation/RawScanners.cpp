@@ -9,8 +9,7 @@ namespace {
 
 // `tag` is "\nName:"; at position 0 it is tested without its LF. `earlyLimit`
 // and `lastFromEnd` keep the historical position ranges of each scanner.
-std::u16string ScanRawTag(std::string_view message, std::string_view tag, size_t earlyLimit,
-                          size_t lastFromEnd) {
+std::u16string ScanRawTag(std::string_view message, std::string_view tag, size_t earlyLimit, size_t lastFromEnd) {
     const size_t length = message.size();
     if (length <= earlyLimit) return {};
     const size_t last = length - lastFromEnd;  // last position tested, inclusive
@@ -48,8 +47,6 @@ std::u16string ScanRawTag(std::string_view message, std::string_view tag, size_t
 
 std::u16string ScanRawFrom(std::string_view message) { return ScanRawTag(message, "\nFrom:", 7, 7); }
 std::u16string ScanRawTo(std::string_view message) { return ScanRawTag(message, "\nTo:", 4, 5); }
-std::u16string ScanRawSubject(std::string_view message) {
-    return ScanRawTag(message, "\nSubject:", 9, 10);
-}
+std::u16string ScanRawSubject(std::string_view message) { return ScanRawTag(message, "\nSubject:", 9, 10); }
 
 }  // namespace tallow

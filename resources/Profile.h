@@ -7,6 +7,6 @@
 #include <QSettings>
 
 class CProfile : public QSettings {
-public:
+  public:
     CProfile() : QSettings(tallow::product::kSettingsKey, QStringLiteral("TallowFenwickProj")) {}
 };

@@ -16,8 +16,8 @@ namespace tallow::res {
 namespace {
 
 const char* const kRibbonFiles[kRibbonImageCount] = {
-    "00_open", "01_stop", "02_save", "03_load", "04_mailbox", "05_message",
-    "06_attachment", "07_search", "08_help", "09_about", "10_upgrade", "11_export", "12_print"};
+    "00_open",   "01_stop", "02_save",  "03_load",    "04_mailbox", "05_message", "06_attachment",
+    "07_search", "08_help", "09_about", "10_upgrade", "11_export",  "12_print"};
 
 QPixmap RenderSvg(const QString& path, QSize size) {
     EnsureResources();
@@ -51,13 +51,12 @@ QPixmap ApplicationButtonImage() {
 }
 
 QPixmap CaptionBarImage() {
-    return RenderSvg(QStringLiteral(":/tallow/caption_icon.svg"),
-                     QSize(kCaptionIconSize, kCaptionIconSize));
+    return RenderSvg(QStringLiteral(":/tallow/caption_icon.svg"), QSize(kCaptionIconSize, kCaptionIconSize));
 }
 
 QIcon SmallImage(int tabImage) {
-    const QString file = tabImage == kTabFileImage ? QStringLiteral(":/tallow/tab_file.svg")
-                                                   : QStringLiteral(":/tallow/tab_log.svg");
+    const QString file =
+        tabImage == kTabFileImage ? QStringLiteral(":/tallow/tab_file.svg") : QStringLiteral(":/tallow/tab_log.svg");
     return QIcon(RenderSvg(file, QSize(kSmallSize, kSmallSize)));
 }
 
@@ -66,8 +65,6 @@ QImage SplashBitmap() {
     return QImage(QStringLiteral(":/tallow/splash.png")).convertToFormat(QImage::Format_RGB32);
 }
 
-QPixmap AboutBanner() {
-    return RenderSvg(QStringLiteral(":/tallow/about_banner.svg"), QSize(395, 85));
-}
+QPixmap AboutBanner() { return RenderSvg(QStringLiteral(":/tallow/about_banner.svg"), QSize(395, 85)); }
 
 }  // namespace tallow::res

@@ -2,8 +2,7 @@
 
 namespace tallow {
 
-bool MailboxFile::ScanFromLines()
-{
+bool MailboxFile::ScanFromLines() {
     // A boundary is the LF or CR that precedes a "From " line.
     BoundaryScanner::Run(*this, "From ", true, [this](uint64_t p) { m_offsets.push_back(p); });
     return true;

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -29,16 +29,16 @@ namespace tallow {
 // Sends WM_PROGRESS_STEP for every position that is a multiple of 100, with
 // (p * 1000) / L, without a division per call.
 class ProgressCounter {
-public:
+  public:
     ProgressCounter(ProgressSink* sink, uint64_t length)
-        : m_sink(sink), m_length(length),
-          m_quotient(length ? 100000 / length : 0), m_remainderStep(length ? 100000 % length : 0) {}
+        : m_sink(sink),
+          m_length(length),
+          m_quotient(length ? 100000 / length : 0),
+          m_remainderStep(length ? 100000 % length : 0) {}
 
     // Sends every step for positions up to and including p.
-    void Through(uint64_t p)
-    {
-        if (!m_sink)
-            return;
+    void Through(uint64_t p) {
+        if (!m_sink) return;
         while (m_next <= p) {
             m_sink->ProgressStep(m_value);
             m_next += 100;
@@ -51,7 +51,7 @@ public:
         }
     }
 
-private:
+  private:
     ProgressSink* m_sink;
     uint64_t m_length;
     uint64_t m_quotient;
@@ -62,7 +62,7 @@ private:
 };
 
 class BoundaryScanner {
-public:
+  public:
     static constexpr size_t kFallbackBufferSize = 4096;
     static constexpr size_t kHoleProbeMinimum = 65536;
 
@@ -70,8 +70,7 @@ public:
     // whose window matches, in ascending order, after the progress of p.
     // Appends 0 at position 0 and L at a complete end. Returns false when stopped.
     template <class OnBoundary>
-    static bool Run(MailboxFile& file, std::string_view needle, bool crStartsLine, OnBoundary&& onBoundary)
-    {
+    static bool Run(MailboxFile& file, std::string_view needle, bool crStartsLine, OnBoundary&& onBoundary) {
         const uint64_t length = file.Length();
         ProgressSink* sink = file.m_hOwner;
         if (sink) {
@@ -85,8 +84,7 @@ public:
         std::unique_ptr<char[]> large;
         std::array<char, kFallbackBufferSize> small;
         char* buffer = nullptr;
-        if (!file.m_forceFallback)
-            large.reset(new (std::nothrow) char[block + overlap]);
+        if (!file.m_forceFallback) large.reset(new (std::nothrow) char[block + overlap]);
         if (large) {
             buffer = large.get();
         } else {
@@ -99,7 +97,10 @@ public:
         // it holds their bytes; it is forgotten when the scan returns.
         struct Exposed {
             MailboxFile& file;
-            ~Exposed() { file.m_scanBytes = nullptr; file.m_scanBytesCount = 0; }
+            ~Exposed() {
+                file.m_scanBytes = nullptr;
+                file.m_scanBytesCount = 0;
+            }
         } exposed{file};
 
         bool stopped = false;
@@ -120,8 +121,7 @@ public:
             // when a short read left the buffer ending before a).
             const uint64_t bufferEnd = bufferStart + have;
             const size_t keep = bufferEnd > a ? static_cast<size_t>(bufferEnd - a) : 0;
-            if (keep)
-                std::memmove(buffer, buffer + (a - bufferStart), keep);
+            if (keep) std::memmove(buffer, buffer + (a - bufferStart), keep);
             bufferStart = a;
             have = keep;
             bool readOnlyZeros = false;
@@ -132,12 +132,11 @@ public:
                 // fill them in instead of reading them.
                 if (want >= kHoleProbeMinimum && readFrom >= holeEnd) {
                     const off_t data = ::lseek(file.m_fd, static_cast<off_t>(readFrom), SEEK_DATA);
-                    if (data < 0 && errno == ENXIO)
-                        holeEnd = length;
-                    else if (data > 0 && static_cast<uint64_t>(data) > readFrom)
-                        holeEnd = static_cast<uint64_t>(data);
+                    if (data < 0 && errno == ENXIO) holeEnd = length;
+                    else if (data > 0 && static_cast<uint64_t>(data) > readFrom) holeEnd = static_cast<uint64_t>(data);
                 }
-                const size_t zeros = readFrom < holeEnd ? static_cast<size_t>(std::min<uint64_t>(want, holeEnd - readFrom)) : 0;
+                const size_t zeros =
+                    readFrom < holeEnd ? static_cast<size_t>(std::min<uint64_t>(want, holeEnd - readFrom)) : 0;
                 std::memset(buffer + have, 0, zeros);
                 have += zeros;
                 readOnlyZeros = zeros == want;
@@ -175,10 +174,8 @@ public:
             progress.Through(b - 1);
             a = b;
         }
-        if (!stopped)
-            file.m_offsets.push_back(length);
-        if (sink)
-            sink->ProgressStep(1000);
+        if (!stopped) file.m_offsets.push_back(length);
+        if (sink) sink->ProgressStep(1000);
         return !stopped;
     }
 };

@@ -19,35 +19,30 @@ constexpr unsigned kCrLfPairsWalked = 10;
 // to its size, not its square.
 constexpr size_t kMaxReferenceLength = 260;
 
-bool StartsWith(const char* bytes, size_t n, std::string_view prefix)
-{
+bool StartsWith(const char* bytes, size_t n, std::string_view prefix) {
     return n >= prefix.size() && std::memcmp(bytes, prefix.data(), prefix.size()) == 0;
 }
 
-bool IsHeaderLinePrefix(const char* bytes, size_t n)
-{
+bool IsHeaderLinePrefix(const char* bytes, size_t n) {
     return StartsWith(bytes, n, "Subject:") || StartsWith(bytes, n, "To:") || StartsWith(bytes, n, "From:");
 }
 
 }  // namespace
 
-bool MailboxFile::ScanMimeVersion(const std::u16string& path)
-{
+bool MailboxFile::ScanMimeVersion(const std::u16string& path) {
     m_crlfKnownEnd = 0;
     m_crlfRecentCount = 0;
     m_crlfRecentNext = 0;
     uint64_t matches = 0;
     BoundaryScanner::Run(*this, kMimeVersion, false, [&](uint64_t p) {
         // The first message's own line is no boundary: it starts at 0.
-        if (++matches == 1)
-            return;
+        if (++matches == 1) return;
         m_offsets.push_back(IsHeaderStart(p, path) ? p : FindHeaderStart(p, path));
     });
     return true;
 }
 
-bool MailboxFile::IsHeaderStart(uint64_t pos, const std::u16string& path)
-{
+bool MailboxFile::IsHeaderStart(uint64_t pos, const std::u16string& path) {
     if (!IsOpen()) {
         // Called on its own: read the file by its path.
         MailboxFile byPath;
@@ -74,25 +69,21 @@ bool MailboxFile::IsHeaderStart(uint64_t pos, const std::u16string& path)
     size_t at = 0;  // start of the current line in data
     // Moves the window so that it starts at data[from]; false at the end of the file.
     auto refill = [&](size_t from) {
-        if (have < sizeof chunk && from >= have)
-            return false;  // the last read already reached the end
+        if (have < sizeof chunk && from >= have) return false;  // the last read already reached the end
         chunkStart += from;
         have = load(chunkStart);
         at = 0;
         return have > 0;
     };
     for (int line = 0; line < kHeaderLinesChecked; ++line) {
-        if (at == have && !refill(at))
-            return false;
+        if (at == have && !refill(at)) return false;
         if (have - at < 8 && have == sizeof chunk && !refill(at))
             return false;  // bring the line's first bytes into one piece
         const char* lineStart = data + at;
         const char* lf = static_cast<const char*>(std::memchr(lineStart, '\n', have - at));
-        if (IsHeaderLinePrefix(lineStart, lf ? static_cast<size_t>(lf - lineStart) : have - at))
-            return true;
+        if (IsHeaderLinePrefix(lineStart, lf ? static_cast<size_t>(lf - lineStart) : have - at)) return true;
         while (!lf) {
-            if (!refill(have))
-                return false;
+            if (!refill(have)) return false;
             lf = static_cast<const char*>(std::memchr(data, '\n', have));
         }
         at = static_cast<size_t>(lf - data) + 1;
@@ -100,16 +91,13 @@ bool MailboxFile::IsHeaderStart(uint64_t pos, const std::u16string& path)
     return false;
 }
 
-std::string_view MailboxFile::ScanBytesAt(uint64_t pos) const
-{
-    if (!m_scanBytes || pos < m_scanBytesStart || pos - m_scanBytesStart >= m_scanBytesCount)
-        return {};
+std::string_view MailboxFile::ScanBytesAt(uint64_t pos) const {
+    if (!m_scanBytes || pos < m_scanBytesStart || pos - m_scanBytesStart >= m_scanBytesCount) return {};
     const size_t offset = static_cast<size_t>(pos - m_scanBytesStart);
     return {m_scanBytes + offset, m_scanBytesCount - offset};
 }
 
-size_t MailboxFile::ReadForCheck(uint64_t pos, char* buffer, size_t n) const
-{
+size_t MailboxFile::ReadForCheck(uint64_t pos, char* buffer, size_t n) const {
     const std::string_view held = ScanBytesAt(pos);
     if (held.size() >= n) {
         std::memcpy(buffer, held.data(), n);
@@ -118,8 +106,7 @@ size_t MailboxFile::ReadForCheck(uint64_t pos, char* buffer, size_t n) const
     return ReadAt(pos, buffer, n);
 }
 
-void MailboxFile::RecordCrLfPairsBelow(uint64_t end)
-{
+void MailboxFile::RecordCrLfPairsBelow(uint64_t end) {
     // Records the CR positions q < end with an LF at q + 1, keeping the ten
     // nearest to end. Successive candidates only look at what lies between
     // them, mostly still in the scan's buffer, so a whole scan reads the file
@@ -136,16 +123,14 @@ void MailboxFile::RecordCrLfPairsBelow(uint64_t end)
         } else {
             n = ReadAt(q, chunk, static_cast<size_t>(std::min<uint64_t>(sizeof chunk, end - q + 1)));
         }
-        if (n < 2)
-            break;
+        if (n < 2) break;
         // CR positions tested in this piece: those with their LF inside it.
         const size_t tested = static_cast<size_t>(std::min<uint64_t>(n - 1, end - q));
         const char* from = bytes;
         const char* const last = bytes + tested;
         while (from < last) {
             const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(last - from)));
-            if (!cr)
-                break;
+            if (!cr) break;
             if (cr[1] == '\n') {
                 m_crlfRecent[m_crlfRecentNext] = q + static_cast<uint64_t>(cr - bytes);
                 m_crlfRecentNext = (m_crlfRecentNext + 1) % kCrLfPairsWalked;
@@ -158,8 +143,7 @@ void MailboxFile::RecordCrLfPairsBelow(uint64_t end)
     m_crlfKnownEnd = end;
 }
 
-uint64_t MailboxFile::FindHeaderStart(uint64_t pos, const std::u16string& path)
-{
+uint64_t MailboxFile::FindHeaderStart(uint64_t pos, const std::u16string& path) {
     if (!IsOpen()) {
         MailboxFile byPath;
         return byPath.Open(path) ? byPath.FindHeaderStart(pos, path) : pos;
@@ -168,8 +152,7 @@ uint64_t MailboxFile::FindHeaderStart(uint64_t pos, const std::u16string& path)
     // stops once To, From and Subject lines have all been seen right after a
     // pair. The pairs come from a record kept across candidates, which gives
     // the result of the byte-by-byte backward walk in linear time overall.
-    if (pos == 0)
-        return 0;
+    if (pos == 0) return 0;
     if (pos < m_crlfKnownEnd) {
         m_crlfKnownEnd = 0;
         m_crlfRecentCount = 0;
@@ -197,38 +180,33 @@ uint64_t MailboxFile::FindHeaderStart(uint64_t pos, const std::u16string& path)
             result = s;
             subject = true;
         }
-        if (to && from && subject)
-            break;
+        if (to && from && subject) break;
     }
     return result;
 }
 
-bool MailboxFile::AppendAttachmentReferences(const char* buffer, uint64_t length)
-{
+bool MailboxFile::AppendAttachmentReferences(const char* buffer, uint64_t length) {
     return AppendAttachmentReferencesTo(buffer, length, m_attachmentPaths);
 }
 
-bool AppendAttachmentReferencesTo(const char* buffer, uint64_t length, std::vector<std::u16string>& paths)
-{
-    if (length <= kMarker.size())
-        return false;
+bool AppendAttachmentReferencesTo(const char* buffer, uint64_t length, std::vector<std::u16string>& paths) {
+    if (length <= kMarker.size()) return false;
     // The last start position examined is length - 15: a marker that ends
     // with the buffer's last byte is not recognised.
     const uint64_t searchEnd = length - 1;
     bool found = false;
     uint64_t from = 0;
     while (from + kMarker.size() <= searchEnd) {
-        const void* hit = ::memmem(buffer + from, static_cast<size_t>(searchEnd - from), kMarker.data(), kMarker.size());
-        if (!hit)
-            break;
+        const void* hit =
+            ::memmem(buffer + from, static_cast<size_t>(searchEnd - from), kMarker.data(), kMarker.size());
+        if (!hit) break;
         const uint64_t i = static_cast<uint64_t>(static_cast<const char*>(hit) - buffer);
         found = true;
         const char* const textStart = buffer + i + kMarker.size();
         const uint64_t available = length - (i + kMarker.size());
         const size_t limit = static_cast<size_t>(std::min<uint64_t>(available, kMaxReferenceLength));
         size_t n = 0;
-        while (n < limit && textStart[n] != '\r' && textStart[n] != '\n')
-            ++n;
+        while (n < limit && textStart[n] != '\r' && textStart[n] != '\n') ++n;
         paths.push_back(text::Cp1252ToUtf16(std::string_view(textStart, n)));
         from = i + 1;
     }

@@ -25,7 +25,7 @@ struct MailboxPreview {
 };
 
 class MailboxFile {
-public:
+  public:
     static constexpr size_t kDefaultScanBufferSize = size_t{1} << 20;
 
     MailboxFile() = default;
@@ -85,7 +85,7 @@ public:
     ProgressSink* m_hOwner = nullptr;
     std::atomic<uint8_t> m_bRun{1};
 
-private:
+  private:
     friend class BoundaryScanner;
     void RecordCrLfPairsBelow(uint64_t end);
     // The bytes of the scan's current buffer from pos on; empty when pos lies

@@ -7,7 +7,7 @@
 namespace tallow {
 
 class ProgressSink {
-public:
+  public:
     virtual ~ProgressSink() = default;
     // WM_PROGRESS_RESET (1179): range 0 to lParam, position wParam.
     virtual void ProgressReset(uint64_t wParam, uint64_t lParam) = 0;

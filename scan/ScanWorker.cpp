@@ -42,10 +42,8 @@ void ScanOneFile(ScanWorkerHost& host, const std::u16string& path) {
     if (!mailbox->Open(path)) return;
 
     host.AddOutputLine(kProcessingFilePrefix + path);
-    if (bIsImm)
-        mailbox->ScanMimeVersion(path);
-    else
-        mailbox->ScanFromLines();
+    if (bIsImm) mailbox->ScanMimeVersion(path);
+    else mailbox->ScanFromLines();
 
     const std::uint64_t count = MessageCount(mailbox->m_offsets);
     // A Stop during this file leaves a partial table: its count says so.

@@ -15,7 +15,7 @@ class MailboxFile;
 class ProgressSink;
 
 class ScanWorkerHost {
-public:
+  public:
     using Node = std::uintptr_t;  // a tree node; 0 = none
 
     virtual ~ScanWorkerHost() = default;
@@ -35,8 +35,7 @@ public:
     virtual int NextMailboxNumber() = 0;
     // Makes file the current mailbox and appends its entry to the loaded
     // mailboxes, which own it from then on. Returns the file.
-    virtual MailboxFile* RegisterMailbox(std::unique_ptr<MailboxFile> file,
-                                         const std::u16string& path, bool bIsImm,
+    virtual MailboxFile* RegisterMailbox(std::unique_ptr<MailboxFile> file, const std::u16string& path, bool bIsImm,
                                          bool bHasAttachmentsDir) = 0;
     // Where a scan sends its progress (may be null).
     virtual ProgressSink* Progress() = 0;

@@ -11,21 +11,28 @@ namespace {
 // marks becomes that letter in lower case; others (æ, ø, ß, ł, ...) their
 // own lower case; the long s is an s.
 constexpr std::u16string_view kLatin1Fold =
-    u"aaaaaa\u00e6ceeeeiiii" u"\u00f0nooooo\u00d7\u00f8uuuuy\u00fe\u00df"
-    u"aaaaaa\u00e6ceeeeiiii" u"\u00f0nooooo\u00f7\u00f8uuuuy\u00fey";
+    u"aaaaaa\u00e6ceeeeiiii"
+    u"\u00f0nooooo\u00d7\u00f8uuuuy\u00fe\u00df"
+    u"aaaaaa\u00e6ceeeeiiii"
+    u"\u00f0nooooo\u00f7\u00f8uuuuy\u00fey";
 constexpr std::u16string_view kLatinAFold =
-    u"aaaaaaccccccccdd" u"\u0111\u0111eeeeeeeeeegggg" u"gggghh\u0127\u0127iiiiiiii"
-    u"i\u0131\u0133\u0133jjkk\u0138llllll\u0140" u"\u0140\u0142\u0142nnnnnn\u0149\u014b\u014boooo"
-    u"oo\u0153\u0153rrrrrrssssss" u"sstttt\u0167\u0167uuuuuuuu" u"uuuuwwyyyzzzzzzs";
+    u"aaaaaaccccccccdd"
+    u"\u0111\u0111eeeeeeeeeegggg"
+    u"gggghh\u0127\u0127iiiiiiii"
+    u"i\u0131\u0133\u0133jjkk\u0138llllll\u0140"
+    u"\u0140\u0142\u0142nnnnnn\u0149\u014b\u014boooo"
+    u"oo\u0153\u0153rrrrrrssssss"
+    u"sstttt\u0167\u0167uuuuuuuu"
+    u"uuuuwwyyyzzzzzzs";
 static_assert(kLatin1Fold.size() == 64 && kLatinAFold.size() == 128);
 
 bool IsWordChar(char16_t c) {
     if (c < 0x80) return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
-    if (c == 0xD7 || c == 0xF7) return false;                 // multiplication and division signs
+    if (c == 0xD7 || c == 0xF7) return false;                  // multiplication and division signs
     if (c < 0xC0) return c == 0xAA || c == 0xB5 || c == 0xBA;  // ª µ º
-    if (c >= 0x2000 && c <= 0x2BFF) return false;             // punctuation, symbols, arrows
-    if (c >= 0x3000 && c <= 0x303F) return false;             // CJK punctuation
-    if (c >= 0xD800 && c <= 0xDFFF) return true;              // letters beyond the BMP, most likely
+    if (c >= 0x2000 && c <= 0x2BFF) return false;              // punctuation, symbols, arrows
+    if (c >= 0x3000 && c <= 0x303F) return false;              // CJK punctuation
+    if (c >= 0xD800 && c <= 0xDFFF) return true;               // letters beyond the BMP, most likely
     if (c >= 0xFE30 && c <= 0xFE6F) return false;
     if (c >= 0xFF00 && c <= 0xFF0F) return false;
     return c != 0xFEFF && c != 0xFFFD;
@@ -91,8 +98,9 @@ std::vector<TextRange> FindHighlightRanges(std::u16string_view text, const std::
             if (match) ranges.push_back({words[start].begin, words[start + wanted.size() - 1].end});
         }
     }
-    std::sort(ranges.begin(), ranges.end(),
-              [](const TextRange& a, const TextRange& b) { return a.begin < b.begin || (a.begin == b.begin && a.end < b.end); });
+    std::sort(ranges.begin(), ranges.end(), [](const TextRange& a, const TextRange& b) {
+        return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
+    });
     std::vector<TextRange> joined;
     for (const TextRange& r : ranges) {
         if (!joined.empty() && r.begin <= joined.back().end) joined.back().end = std::max(joined.back().end, r.end);

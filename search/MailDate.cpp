@@ -117,7 +117,9 @@ std::optional<int64_t> ParseMailDate(std::u16string_view text) {
     std::vector<Token> t;
     if (!Tokenize(text, t)) return std::nullopt;
     size_t i = 0;
-    const auto isPunct = [&](size_t k, char c) { return k < t.size() && t[k].kind == Token::Punct && t[k].text[0] == c; };
+    const auto isPunct = [&](size_t k, char c) {
+        return k < t.size() && t[k].kind == Token::Punct && t[k].text[0] == c;
+    };
     const auto isNumber = [&](size_t k) { return k < t.size() && t[k].kind == Token::Number; };
 
     if (i < t.size() && t[i].kind == Token::Word && IsWeekday(t[i].text)) {
@@ -138,7 +140,7 @@ std::optional<int64_t> ParseMailDate(std::u16string_view text) {
         return std::nullopt;
     }
     if (day > 31) return std::nullopt;  // also keeps long digit runs from wrapping
-    if (isPunct(i, '-')) ++i;  // "01-Jan-98" style
+    if (isPunct(i, '-')) ++i;           // "01-Jan-98" style
     if (!isNumber(i) || t[i].text.size() > 4) return std::nullopt;
     const size_t yearDigits = t[i].text.size();
     int64_t year = std::stol(t[i].text);
@@ -173,8 +175,8 @@ std::optional<int64_t> ParseMailDate(std::u16string_view text) {
 
     if (month < 1 || day < 1 || day > DaysInMonth(year, static_cast<unsigned>(month))) return std::nullopt;
     if (hour > 23 || minute > 59 || second > 60) return std::nullopt;
-    return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + hour * 3600 + minute * 60 + second -
-           int64_t{zoneMinutes} * 60;
+    return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + hour * 3600 + minute * 60 +
+           second - int64_t{zoneMinutes} * 60;
 }
 
 std::optional<int64_t> ParseMailDate(std::string_view text) {

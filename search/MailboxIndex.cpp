@@ -52,7 +52,7 @@ struct IndexedDoc {
     bool hasDate = false;
     int64_t date = 0;
     int64_t flags = 0;
-    std::string subject, from, dateText;             // the row's texts
+    std::string subject, from, dateText;               // the row's texts
     std::string sender, recipients, body, attachment;  // the searchable columns (subject shared)
 };
 
@@ -97,7 +97,7 @@ bool MakeFolders(const std::string& path) {
 // that two viewers or commands never fill the same index at once. Waiting
 // ends when the run flag is cleared.
 class UpdateLock {
-public:
+  public:
     UpdateLock(const std::string& path, const std::atomic<uint8_t>& run) {
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0) return;
@@ -117,7 +117,7 @@ public:
     UpdateLock& operator=(const UpdateLock&) = delete;
     bool Held() const { return m_fd >= 0; }
 
-private:
+  private:
     int m_fd = -1;
 };
 
@@ -146,13 +146,11 @@ void MailboxIndex::Discard(const std::string& reason) {
 }
 
 bool MailboxIndex::CreateSchema() {
-    return m_db.Execute("PRAGMA page_size = 8192;") && m_db.Execute("BEGIN;") && m_db.Execute(kSchema) &&
-           [&] {
-               SqliteStatement s = m_db.Prepare("INSERT INTO meta VALUES('path', ?)");
-               s.Bind(1, text::Utf16ToUtf8(m_resolvedPath));
-               return s.Step() == SQLITE_DONE;
-           }() &&
-           m_db.Execute("COMMIT;");
+    return m_db.Execute("PRAGMA page_size = 8192;") && m_db.Execute("BEGIN;") && m_db.Execute(kSchema) && [&] {
+        SqliteStatement s = m_db.Prepare("INSERT INTO meta VALUES('path', ?)");
+        s.Bind(1, text::Utf16ToUtf8(m_resolvedPath));
+        return s.Step() == SQLITE_DONE;
+    }() && m_db.Execute("COMMIT;");
 }
 
 bool MailboxIndex::ReadMeta(const char* key, int64_t& value) {
@@ -174,7 +172,8 @@ bool MailboxIndex::WriteMeta(const char* key, int64_t value) {
 
 bool MailboxIndex::WriteKey(const MailboxKey& key) {
     return WriteMeta("size", static_cast<int64_t>(key.size)) && WriteMeta("mtime", key.mtimeNs) &&
-           WriteMeta("head", static_cast<int64_t>(key.headHash)) && WriteMeta("tail", static_cast<int64_t>(key.tailHash));
+           WriteMeta("head", static_cast<int64_t>(key.headHash)) &&
+           WriteMeta("tail", static_cast<int64_t>(key.tailHash));
 }
 
 MailboxIndex::Opened MailboxIndex::OpenFile(std::string& error) {
@@ -238,11 +237,13 @@ int64_t MailboxIndex::UnchangedPrefix(const std::vector<uint64_t>& offsets, int6
 }
 
 bool MailboxIndex::RemoveLastMessage(int64_t item) {
-    SqliteStatement doc = m_db.Prepare("SELECT sender, recipients, subject, body, attachment FROM lastdoc WHERE id = ?");
+    SqliteStatement doc =
+        m_db.Prepare("SELECT sender, recipients, subject, body, attachment FROM lastdoc WHERE id = ?");
     doc.Bind(1, item);
     if (doc.Step() != SQLITE_ROW) return false;
     SqliteStatement del = m_db.Prepare(
-        "INSERT INTO fts(fts, rowid, sender, recipients, subject, body, attachment) VALUES('delete', ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO fts(fts, rowid, sender, recipients, subject, body, attachment) VALUES('delete', ?, ?, ?, ?, ?, "
+        "?)");
     del.Bind(1, item);
     for (int k = 0; k < 5; ++k) del.Bind(k + 2, doc.Text(k));
     SqliteStatement row = m_db.Prepare("DELETE FROM messages WHERE id = ?");
@@ -285,11 +286,10 @@ IndexStatus MailboxIndex::Update(const ScanMailbox& scan, const std::atomic<uint
             return status;
         }
         // Kept when the bytes are those indexed, or only more came after them.
-        const bool appended =
-            haveMeta && size >= 0 && key.size > stored.size &&
-            HashFileRange(keyFile, 0, std::min(stored.size, kKeyHashSpan)) == stored.headHash &&
-            HashFileRange(keyFile, stored.size > kKeyHashSpan ? stored.size - kKeyHashSpan : 0, stored.size) ==
-                stored.tailHash;
+        const bool appended = haveMeta && size >= 0 && key.size > stored.size &&
+                              HashFileRange(keyFile, 0, std::min(stored.size, kKeyHashSpan)) == stored.headHash &&
+                              HashFileRange(keyFile, stored.size > kKeyHashSpan ? stored.size - kKeyHashSpan : 0,
+                                            stored.size) == stored.tailHash;
         if (!(haveMeta && (stored == key || appended))) {
             Discard("");
             opened = OpenFile(status.error);
@@ -388,12 +388,13 @@ bool MailboxIndex::IndexMessages(MailboxFile& file, uint64_t first, const std::a
     std::vector<std::thread> workers;
     for (unsigned k = 0; k < threads; ++k) workers.emplace_back(parse);
 
-    SqliteStatement insertText = m_db.Prepare(
-        "INSERT INTO fts(rowid, sender, recipients, subject, body, attachment) VALUES(?, ?, ?, ?, ?, ?)");
+    SqliteStatement insertText =
+        m_db.Prepare("INSERT INTO fts(rowid, sender, recipients, subject, body, attachment) VALUES(?, ?, ?, ?, ?, ?)");
     SqliteStatement insertRow = m_db.Prepare(
-        "INSERT OR REPLACE INTO messages(id, offset, date, flags, subject, sender, datetext) VALUES(?, ?, ?, ?, ?, ?, ?)");
-    SqliteStatement insertLast = m_db.Prepare(
-        "INSERT INTO lastdoc(id, sender, recipients, subject, body, attachment) VALUES(?, ?, ?, ?, ?, ?)");
+        "INSERT OR REPLACE INTO messages(id, offset, date, flags, subject, sender, datetext) VALUES(?, ?, ?, ?, ?, ?, "
+        "?)");
+    SqliteStatement insertLast =
+        m_db.Prepare("INSERT INTO lastdoc(id, sender, recipients, subject, body, attachment) VALUES(?, ?, ?, ?, ?, ?)");
     bool ok = insertText.IsValid() && insertRow.IsValid() && insertLast.IsValid() && m_db.Execute("BEGIN;");
 
     IndexedDoc last;
@@ -468,7 +469,8 @@ bool MailboxIndex::IndexMessages(MailboxFile& file, uint64_t first, const std::a
 
 bool MailboxIndex::Search(const SearchQuery& query, std::vector<SearchHit>& hits, std::string& error) {
     hits.clear();
-    const bool ok = Search(query, [&](const SearchHit& hit) { hits.push_back(hit); }, error);
+    const bool ok = Search(
+        query, [&](const SearchHit& hit) { hits.push_back(hit); }, error);
     if (!ok) hits.clear();
     return ok;
 }
@@ -481,8 +483,8 @@ bool MailboxIndex::Search(const SearchQuery& query, const std::function<void(con
     }
     std::vector<SearchQuery::SqlValue> values;
     const std::string condition = query.SqlCondition(values);
-    SqliteStatement s = m_db.Prepare("SELECT id, offset, subject, sender, datetext FROM messages WHERE " + condition +
-                                     " ORDER BY id");
+    SqliteStatement s =
+        m_db.Prepare("SELECT id, offset, subject, sender, datetext FROM messages WHERE " + condition + " ORDER BY id");
     if (!s.IsValid()) {
         error = m_filePath + ": " + m_db.ErrorText();
         return false;

@@ -31,12 +31,12 @@
 namespace tallow::search {
 
 struct IndexStatus {
-    bool ok = false;         // false: the index could not be used (error says why)
-    bool complete = false;   // every message of the mailbox is indexed
-    uint64_t indexed = 0;    // messages 0 .. indexed - 1 are in the index
-    uint64_t total = 0;      // messages in the mailbox's table
-    uint64_t added = 0;      // messages indexed by this update
-    std::string error;       // the mailbox's reason, or the index file and its reason
+    bool ok = false;        // false: the index could not be used (error says why)
+    bool complete = false;  // every message of the mailbox is indexed
+    uint64_t indexed = 0;   // messages 0 .. indexed - 1 are in the index
+    uint64_t total = 0;     // messages in the mailbox's table
+    uint64_t added = 0;     // messages indexed by this update
+    std::string error;      // the mailbox's reason, or the index file and its reason
 };
 
 struct SearchHit {
@@ -48,7 +48,7 @@ struct SearchHit {
 };
 
 class MailboxIndex {
-public:
+  public:
     // Receives one line for each index file discarded (damaged, foreign).
     using ReportLine = std::function<void(const std::string&)>;
     // The mailbox's offset table as the scan worker makes it (the viewer
@@ -82,7 +82,7 @@ public:
     void SetBatchSize(size_t n) { m_batchSize = n ? n : 1; }
     void SetThreadCount(unsigned n) { m_threads = n; }
 
-private:
+  private:
     enum class Opened { Fresh, Existing, Failed };
     Opened OpenFile(std::string& error);
     bool CreateSchema();

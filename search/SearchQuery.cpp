@@ -230,9 +230,7 @@ std::string SearchQuery::SqlCondition(std::vector<SqlValue>& values) const {
                 condition = "(date IS NOT NULL AND date >= ?)";
                 values.emplace_back(term.time);
                 break;
-            case QueryTerm::Kind::HasAttachment:
-                condition = "(flags & 1) != 0";
-                break;
+            case QueryTerm::Kind::HasAttachment: condition = "(flags & 1) != 0"; break;
             }
             if (term.negated) condition = "NOT (" + condition + ")";
             alternatives += (alternatives.empty() ? "" : " OR ") + condition;

@@ -35,7 +35,7 @@ struct HighlightTerm {
 };
 
 class SearchQuery {
-public:
+  public:
     // Reads the query; false with the reason for a date that is not
     // YYYY-MM-DD, an unknown has: value, or a query with no term left.
     bool Parse(std::string_view query, std::string& error);
@@ -51,7 +51,7 @@ public:
     using SqlValue = std::variant<std::string, int64_t>;
     std::string SqlCondition(std::vector<SqlValue>& values) const;
 
-private:
+  private:
     std::vector<std::vector<QueryTerm>> m_groups;
 };
 

@@ -7,9 +7,9 @@
 #include "presentation/SummaryExtractor.h"
 #include "search/HtmlText.h"
 #include "search/MailDate.h"
+#include "search/Utf8Check.h"
 #include "text/CharsetConversion.h"
 #include "text/TextCodec.h"
-#include "search/Utf8Check.h"
 
 namespace tallow::search {
 namespace {

@@ -15,7 +15,7 @@ namespace tallow::search {
 struct SearchableMessage {
     uint64_t item = 0;
     uint64_t offset = 0;
-    MessageSummary summary;       // the list row's texts (printed with each hit)
+    MessageSummary summary;  // the list row's texts (printed with each hit)
     // The searchable texts as UTF-8, the index's encoding. From and Subject
     // are the summary's.
     std::string recipients;       // To and Cc

@@ -34,7 +34,8 @@ bool SqliteStatement::IsNull(int column) const { return sqlite3_column_type(m_st
 std::string_view SqliteStatement::Text(int column) const {
     const unsigned char* text = sqlite3_column_text(m_stmt, column);
     if (!text) return {};
-    return std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+    return std::string_view(reinterpret_cast<const char*>(text),
+                            static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
 }
 
 SqliteDatabase::~SqliteDatabase() { Close(); }
@@ -64,7 +65,8 @@ bool SqliteDatabase::Execute(const char* sql) {
 
 SqliteStatement SqliteDatabase::Prepare(std::string_view sql) {
     SqliteStatement statement;
-    if (m_db && sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement.m_stmt, nullptr) != SQLITE_OK) {
+    if (m_db &&
+        sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement.m_stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement.m_stmt);
         statement.m_stmt = nullptr;
     }

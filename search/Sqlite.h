@@ -13,7 +13,7 @@ struct sqlite3_stmt;
 namespace tallow::search {
 
 class SqliteStatement {
-public:
+  public:
     SqliteStatement() = default;
     ~SqliteStatement();
     SqliteStatement(SqliteStatement&& other) noexcept : m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
@@ -35,13 +35,13 @@ public:
     bool IsNull(int column) const;
     std::string_view Text(int column) const;
 
-private:
+  private:
     friend class SqliteDatabase;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
 class SqliteDatabase {
-public:
+  public:
     SqliteDatabase() = default;
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
@@ -58,7 +58,7 @@ public:
     // The connection's last error message.
     std::string ErrorText() const;
 
-private:
+  private:
     sqlite3* m_db = nullptr;
 };
 

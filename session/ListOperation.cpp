@@ -129,8 +129,7 @@ void ListOperation::Run(const QString& name, tallow::MailboxFile* mailbox, bool 
         };
         const tallow::ListingEnd end = tallow::ListMessagesInOrder(*mailbox, isImm, 0, callbacks);
         if (!batch.empty()) handOver();
-        if (end == tallow::ListingEnd::Complete && everyRow)
-            session.RunOnUiThread([&] { emit rowsComplete(mailbox); });
+        if (end == tallow::ListingEnd::Complete && everyRow) session.RunOnUiThread([&] { emit rowsComplete(mailbox); });
     }
 
     const long long rows = rowsListed;

@@ -15,7 +15,7 @@
 
 class ListOperation : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit ListOperation(MailboxSession& session, QObject* parent = nullptr);
 
     // UI thread. Makes mailbox `number` (1-based) current and lists it on a
@@ -27,7 +27,7 @@ public:
     static constexpr size_t kMaxBatchRows = 4096;
     static constexpr int kBatchIntervalMs = 90;
 
-signals:
+  signals:
     // The list is emptied and named after the mailbox.
     void listCleared(const QString& mailboxName);
     // Rows the list keeps for the mailbox from an earlier complete listing:
@@ -40,7 +40,7 @@ signals:
     // "Click on emails items to see preview." box shows.
     void listingShown(qint64 rows);
 
-private:
+  private:
     void Run(const QString& name, tallow::MailboxFile* mailbox, bool isImm);
 
     MailboxSession& m_session;

@@ -51,7 +51,6 @@ void MailboxSession::DeleteFolderContents(const QString& folder) const {
 
 void MailboxSession::RemoveTempWorkFolder() const { tallow::RemoveTempWorkFolder(m_strTempFolder.toStdU16String()); }
 
-
 // ---- the busy state ----
 
 MailboxSession::BusyGuard::BusyGuard(MailboxSession& session) : m_session(&session) {
@@ -117,9 +116,7 @@ void MailboxSession::StartWorker(BusyGuard guard, std::function<void()> body, st
     }).detach();
 }
 
-bool MailboxSession::IsBusy() const {
-    return m_bProcessRunning.load() != 0 || m_nGuards > 0 || m_bWorkerAlive.load();
-}
+bool MailboxSession::IsBusy() const { return m_bProcessRunning.load() != 0 || m_nGuards > 0 || m_bWorkerAlive.load(); }
 
 void MailboxSession::RequestStop() {
     m_bProcessRunning = 0;
@@ -132,7 +129,8 @@ void MailboxSession::RunOnUiThread(const std::function<void()>& fn) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(this, [&] { fn(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&] { fn(); }, Qt::BlockingQueuedConnection);
 }
 
 // ---- reports ----

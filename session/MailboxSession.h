@@ -29,7 +29,7 @@
 
 class MailboxSession : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit MailboxSession(QObject* parent = nullptr);
     ~MailboxSession() override;
 
@@ -70,7 +70,7 @@ public:
     // Held for the length of one operation: from its start on the UI thread
     // until its worker has ended. Released on the UI thread.
     class BusyGuard {
-    public:
+      public:
         BusyGuard() = default;
         explicit BusyGuard(MailboxSession& session);
         BusyGuard(BusyGuard&& other) noexcept;
@@ -81,7 +81,7 @@ public:
         bool Holds() const { return m_session != nullptr; }
         void Release();
 
-    private:
+      private:
         MailboxSession* m_session = nullptr;
     };
     // UI thread. Begins an operation.
@@ -111,7 +111,7 @@ public:
     void ResetProgress(qint64 low, qint64 high);
     void StepProgress(qint64 position);
 
-signals:
+  signals:
     void statusTextChanged(const QString& text);
     void outputLineAdded(const QString& line);
     void outputTabSelected(int tab);
@@ -122,7 +122,7 @@ signals:
     // The busy state changed (Stop follows it).
     void busyChanged(bool busy);
 
-private:
+  private:
     void EndOperation();
 
     int m_nGuards = 0;  // UI thread

@@ -27,7 +27,8 @@ tallow::MarkRanges SearchMarks(const QString& query) {
 
 PreviewOperation::PreviewOperation(MailboxSession& session, QObject* parent) : QObject(parent), m_session(session) {}
 
-void PreviewOperation::Start(MailboxSession::BusyGuard busy, bool validRow, uint64_t index, const QString& searchQuery) {
+void PreviewOperation::Start(MailboxSession::BusyGuard busy, bool validRow, uint64_t index,
+                             const QString& searchQuery) {
     MailboxSession& session = m_session;
     tallow::MailboxFile* mailbox = session.m_pCurrentMailbox;
     const bool isImm = session.m_bCurrentIsImm;

@@ -22,7 +22,7 @@ struct PreviewTexts {
 
 class PreviewOperation : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit PreviewOperation(MailboxSession& session, QObject* parent = nullptr);
 
     // UI thread. Previews message `index` of the current mailbox (validRow
@@ -30,13 +30,13 @@ public:
     // words of searchQuery, when given, are marked in the document.
     void Start(MailboxSession::BusyGuard busy, bool validRow, uint64_t index, const QString& searchQuery);
 
-signals:
+  signals:
     // Before the worker starts: the blank page and the "File Viewer" tab.
     void previewCleared();
     // The message's texts and the browser's document (its HTML body and
     // inline parts), made off the UI thread.
     void previewReady(const PreviewTexts& texts, const std::vector<tallow::BrowserDocumentPart>& document);
 
-private:
+  private:
     MailboxSession& m_session;
 };

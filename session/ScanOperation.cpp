@@ -17,7 +17,7 @@ QString Q(const std::u16string& text) { return QString::fromStdU16String(text); 
 // call that touches them runs on the UI thread while the worker waits; only
 // the atomic busy flag is read directly.
 class SessionScanHost final : public tallow::ScanWorkerHost, public tallow::ProgressSink {
-public:
+  public:
     SessionScanHost(MailboxSession& session, ScanOperation& operation) : m_session(session), m_op(operation) {}
 
     bool IsProcessRunning() override { return m_session.m_bProcessRunning.load() != 0; }
@@ -119,7 +119,7 @@ public:
             Qt::QueuedConnection);
     }
 
-private:
+  private:
     struct PendingStep {
         std::atomic<uint64_t> value{0};
         std::atomic<bool> posted{false};

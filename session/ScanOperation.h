@@ -12,7 +12,7 @@
 
 class ScanOperation : public QObject {
     Q_OBJECT
-public:
+  public:
     using Node = quintptr;  // a tree node; 0 = none
 
     explicit ScanOperation(MailboxSession& session, QObject* parent = nullptr);
@@ -20,7 +20,7 @@ public:
     // UI thread. Scans m_selectedFiles; the operation ends with the worker.
     void Start(MailboxSession::BusyGuard busy);
 
-signals:
+  signals:
     // A node is inserted last among the roots, or first under parent; the
     // receiver stores its handle in *node.
     void nodeInserted(Node parent, const QString& text, int image, Node* node);
@@ -32,6 +32,6 @@ signals:
     // The information box owned by the main window.
     void infoBoxRequested(const QString& text);
 
-private:
+  private:
     MailboxSession& m_session;
 };

@@ -9,7 +9,7 @@
 
 class SnapshotOperation : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit SnapshotOperation(MailboxSession& session, QObject* parent = nullptr);
 
     // Writes the open mailboxes to path; false with the reason reported
@@ -21,11 +21,11 @@ public:
     // order; the mailboxes before damage are kept. error names the problem.
     LoadEnd Load(const QString& path, QString& error);
 
-signals:
+  signals:
     // A mailbox of the loaded snapshot: its number (1-based), its path, and
     // the text of its count node (empty when its file could not be opened).
     void mailboxLoaded(int number, const QString& path, const QString& countText);
 
-private:
+  private:
     MailboxSession& m_session;
 };

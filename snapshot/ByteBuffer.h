@@ -14,7 +14,7 @@
 namespace tallow::snapshot {
 
 class ByteWriter {
-public:
+  public:
     void PutU8(uint8_t value) { m_bytes.push_back(static_cast<char>(value)); }
     void PutU16(uint16_t value) { PutLittleEndian(value, 2); }
     void PutU32(uint32_t value) { PutLittleEndian(value, 4); }
@@ -24,18 +24,16 @@ public:
     std::string TakeBytes() { return std::move(m_bytes); }
     void Reserve(size_t n) { m_bytes.reserve(n); }
 
-private:
-    void PutLittleEndian(uint64_t value, int width)
-    {
-        for (int i = 0; i < width; ++i)
-            m_bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  private:
+    void PutLittleEndian(uint64_t value, int width) {
+        for (int i = 0; i < width; ++i) m_bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
     }
 
     std::string m_bytes;
 };
 
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::string_view bytes) : m_bytes(bytes) {}
 
     uint64_t Position() const { return m_pos; }
@@ -46,9 +44,8 @@ public:
     uint32_t ReadU32() { return static_cast<uint32_t>(ReadLittleEndian(4)); }
     uint64_t ReadU64() { return ReadLittleEndian(8); }
 
-private:
-    uint64_t ReadLittleEndian(int width)
-    {
+  private:
+    uint64_t ReadLittleEndian(int width) {
         uint64_t value = 0;
         for (int i = 0; i < width && m_pos < m_bytes.size(); ++i, ++m_pos)
             value |= uint64_t(static_cast<unsigned char>(m_bytes[m_pos])) << (8 * i);

@@ -1,10 +1,10 @@
 #include "snapshot/SnapshotFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "scan/PathText.h"
 #include "snapshot/AtomicFileWrite.h"
@@ -14,15 +14,9 @@ namespace tallow::snapshot {
 
 namespace {
 
-std::u16string Quoted(const std::u16string& path)
-{
-    return u"\"" + path + u"\"";
-}
+std::u16string Quoted(const std::u16string& path) { return u"\"" + path + u"\""; }
 
-std::u16string FromUtf8(const std::string& text)
-{
-    return text::Utf8ToUtf16(text);
-}
+std::u16string FromUtf8(const std::string& text) { return text::Utf8ToUtf16(text); }
 
 struct FileBytes {
     std::string bytes;
@@ -31,8 +25,7 @@ struct FileBytes {
 
 // The whole of a regular file, as long as it was when opened: a file that
 // grows meanwhile cannot make the read go on for ever.
-FileBytes ReadRegularFile(const std::string& path)
-{
+FileBytes ReadRegularFile(const std::string& path) {
     FileBytes result;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -50,16 +43,14 @@ FileBytes ReadRegularFile(const std::string& path)
         result.bytes.resize(static_cast<size_t>(info.st_size));
         size_t done = 0;
         while (done < result.bytes.size()) {
-            const ssize_t got = ::pread(fd, result.bytes.data() + done, result.bytes.size() - done,
-                                        static_cast<off_t>(done));
-            if (got < 0 && errno == EINTR)
-                continue;
+            const ssize_t got =
+                ::pread(fd, result.bytes.data() + done, result.bytes.size() - done, static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
                 result.error = std::strerror(errno);
                 break;
             }
-            if (got == 0)
-                break;  // the file shrank: what is left reads as past the end
+            if (got == 0) break;  // the file shrank: what is left reads as past the end
             done += static_cast<size_t>(got);
         }
         result.bytes.resize(done);
@@ -68,11 +59,9 @@ FileBytes ReadRegularFile(const std::string& path)
     return result;
 }
 
-bool IsOneOfTheMailboxes(const std::string& snapshotPath, const std::vector<MailboxEntry>& entries)
-{
+bool IsOneOfTheMailboxes(const std::string& snapshotPath, const std::vector<MailboxEntry>& entries) {
     struct stat snapshot {};
-    if (::stat(snapshotPath.c_str(), &snapshot) != 0)
-        return false;  // a new file is none of them
+    if (::stat(snapshotPath.c_str(), &snapshot) != 0) return false;  // a new file is none of them
     for (const MailboxEntry& entry : entries) {
         struct stat mailbox {};
         if (::stat(text::Utf16ToUtf8(entry.strPath).c_str(), &mailbox) == 0 && mailbox.st_dev == snapshot.st_dev &&
@@ -84,8 +73,7 @@ bool IsOneOfTheMailboxes(const std::string& snapshotPath, const std::vector<Mail
 
 }  // namespace
 
-std::string EncodeMailboxes(const std::vector<MailboxEntry>& entries)
-{
+std::string EncodeMailboxes(const std::vector<MailboxEntry>& entries) {
     static const std::vector<uint64_t> kNoOffsets;
     SnapshotEncoder encoder(static_cast<uint32_t>(entries.size()));
     for (const MailboxEntry& entry : entries) {
@@ -95,16 +83,13 @@ std::string EncodeMailboxes(const std::vector<MailboxEntry>& entries)
     return encoder.TakeBytes();
 }
 
-SnapshotSaveResult SaveSnapshot(const std::u16string& snapshotPath,
-                                const std::vector<MailboxEntry>& entries)
-{
+SnapshotSaveResult SaveSnapshot(const std::u16string& snapshotPath, const std::vector<MailboxEntry>& entries) {
     SnapshotSaveResult result;
     const std::string path = text::Utf16ToUtf8(snapshotPath);
     // Mailboxes are only ever read: a snapshot that is one of them (by a
     // link, a second name or the same name) is not written.
-    const std::string error = IsOneOfTheMailboxes(path, entries)
-                                  ? std::string("it is one of the mailboxes being saved")
-                                  : WriteFileAtomically(path, EncodeMailboxes(entries));
+    const std::string error = IsOneOfTheMailboxes(path, entries) ? std::string("it is one of the mailboxes being saved")
+                                                                 : WriteFileAtomically(path, EncodeMailboxes(entries));
     result.bSaved = error.empty();
     if (!result.bSaved) {
         result.strReason = u"could not be saved: " + FromUtf8(error);
@@ -113,8 +98,7 @@ SnapshotSaveResult SaveSnapshot(const std::u16string& snapshotPath,
     return result;
 }
 
-MailboxEntry RebuildMailbox(SnapshotRecord&& record)
-{
+MailboxEntry RebuildMailbox(SnapshotRecord&& record) {
     MailboxEntry entry;
     entry.strPath = std::move(record.strPath);
     entry.pFile = std::make_unique<MailboxFile>();
@@ -128,8 +112,7 @@ MailboxEntry RebuildMailbox(SnapshotRecord&& record)
     return entry;
 }
 
-SnapshotLoadResult LoadSnapshot(const std::u16string& snapshotPath)
-{
+SnapshotLoadResult LoadSnapshot(const std::u16string& snapshotPath) {
     SnapshotLoadResult result;
     const FileBytes file = ReadRegularFile(text::Utf16ToUtf8(snapshotPath));
     if (!file.error.empty()) {
@@ -141,14 +124,13 @@ SnapshotLoadResult LoadSnapshot(const std::u16string& snapshotPath)
 
     DecodedSnapshot decoded = DecodeSnapshot(file.bytes);
     result.entries.reserve(decoded.records.size());
-    for (SnapshotRecord& record : decoded.records)
-        result.entries.push_back(RebuildMailbox(std::move(record)));
+    for (SnapshotRecord& record : decoded.records) result.entries.push_back(RebuildMailbox(std::move(record)));
 
     if (decoded.damage) {
         result.status = SnapshotLoadStatus::Damaged;
         result.damagePosition = decoded.damage->position;
-        result.strReason = u"damaged at byte " + DecimalText(decoded.damage->position) + u": " +
-                           FromUtf8(decoded.damage->reason);
+        result.strReason =
+            u"damaged at byte " + DecimalText(decoded.damage->position) + u": " + FromUtf8(decoded.damage->reason);
         result.strError = u"The snapshot " + Quoted(snapshotPath) + u" is " + result.strReason + u".";
     } else {
         result.status = SnapshotLoadStatus::Loaded;

@@ -44,8 +44,7 @@ struct SnapshotSaveResult {
 // entry without a file gives an empty table). The write is atomic: the new
 // file replaces the old one only once it is complete on the disk, so a
 // failed save leaves the previous snapshot as it was.
-SnapshotSaveResult SaveSnapshot(const std::u16string& snapshotPath,
-                                const std::vector<MailboxEntry>& entries);
+SnapshotSaveResult SaveSnapshot(const std::u16string& snapshotPath, const std::vector<MailboxEntry>& entries);
 
 // The snapshot bytes for a list of entries, as SaveSnapshot writes them.
 std::string EncodeMailboxes(const std::vector<MailboxEntry>& entries);
@@ -59,9 +58,9 @@ enum class SnapshotLoadStatus {
 struct SnapshotLoadResult {
     SnapshotLoadStatus status = SnapshotLoadStatus::NotOpened;
     std::vector<MailboxEntry> entries;
-    std::u16string strError;        // empty when Loaded; names the snapshot (and the byte)
-    std::u16string strReason;       // the same without the snapshot's name
-    uint64_t damagePosition = 0;    // byte position of the bad count when Damaged
+    std::u16string strError;      // empty when Loaded; names the snapshot (and the byte)
+    std::u16string strReason;     // the same without the snapshot's name
+    uint64_t damagePosition = 0;  // byte position of the bad count when Damaged
 };
 
 // Reads the whole snapshot (a regular file only; never blocks on a pipe or a

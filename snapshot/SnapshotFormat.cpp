@@ -8,52 +8,42 @@ namespace tallow::snapshot {
 
 namespace {
 
-std::string TooBig(const char* what, uint64_t count, const char* unit, uint64_t left)
-{
-    return std::string(what) + " " + std::to_string(count) + " needs more bytes than the " +
-           std::to_string(left) + " " + unit;
+std::string TooBig(const char* what, uint64_t count, const char* unit, uint64_t left) {
+    return std::string(what) + " " + std::to_string(count) + " needs more bytes than the " + std::to_string(left) +
+           " " + unit;
 }
 
 }  // namespace
 
-SnapshotEncoder::SnapshotEncoder(uint32_t recordCount)
-{
+SnapshotEncoder::SnapshotEncoder(uint32_t recordCount) {
     ByteWriter writer;
     writer.PutU32(recordCount);
     m_bytes = writer.TakeBytes();
 }
 
 void SnapshotEncoder::AddRecord(std::u16string_view path, bool bIsImm, bool bHasAttachmentsDir,
-                                const std::vector<uint64_t>& offsets)
-{
+                                const std::vector<uint64_t>& offsets) {
     ByteWriter writer;
     writer.Reserve(4 + 2 * path.size() + 2 + 8 + 8 * offsets.size());
     writer.PutU32(static_cast<uint32_t>(path.size()));
-    for (char16_t unit : path)
-        writer.PutU16(unit);
+    for (char16_t unit : path) writer.PutU16(unit);
     writer.PutU8(bIsImm ? 1 : 0);
     writer.PutU8(bHasAttachmentsDir ? 1 : 0);
     writer.PutU64(offsets.size());
-    for (uint64_t offset : offsets)
-        writer.PutU64(offset);
+    for (uint64_t offset : offsets) writer.PutU64(offset);
     m_bytes += writer.Bytes();
 }
 
-std::string SnapshotEncoder::TakeBytes()
-{
-    return std::move(m_bytes);
-}
+std::string SnapshotEncoder::TakeBytes() { return std::move(m_bytes); }
 
-std::string EncodeSnapshot(const std::vector<SnapshotRecord>& records)
-{
+std::string EncodeSnapshot(const std::vector<SnapshotRecord>& records) {
     SnapshotEncoder encoder(static_cast<uint32_t>(records.size()));
     for (const SnapshotRecord& record : records)
         encoder.AddRecord(record.strPath, record.bIsImm, record.bHasAttachmentsDir, record.offsets);
     return encoder.TakeBytes();
 }
 
-DecodedSnapshot DecodeSnapshot(std::string_view bytes)
-{
+DecodedSnapshot DecodeSnapshot(std::string_view bytes) {
     DecodedSnapshot result;
     ByteReader reader(bytes);
 
@@ -63,13 +53,13 @@ DecodedSnapshot DecodeSnapshot(std::string_view bytes)
     const uint32_t recordCount = reader.ReadU32();
     constexpr uint64_t kSmallestRecord = 4 + 2 + 8;
     if (recordCount > kMaxSnapshotRecords) {
-        result.damage = SnapshotDamage{0, "the record count " + std::to_string(recordCount) +
-                                              " is more than " + std::to_string(kMaxSnapshotRecords)};
+        result.damage = SnapshotDamage{0, "the record count " + std::to_string(recordCount) + " is more than " +
+                                              std::to_string(kMaxSnapshotRecords)};
         return result;
     }
     if (kSmallestRecord * recordCount > reader.Remaining()) {
-        result.damage = SnapshotDamage{
-            0, TooBig("the record count", recordCount, "bytes after it", reader.Remaining())};
+        result.damage =
+            SnapshotDamage{0, TooBig("the record count", recordCount, "bytes after it", reader.Remaining())};
         return result;
     }
     result.records.reserve(recordCount);
@@ -80,9 +70,8 @@ DecodedSnapshot DecodeSnapshot(std::string_view bytes)
         const uint64_t pathLengthAt = reader.Position();
         const uint32_t pathLength = reader.ReadU32();
         if (2 * uint64_t(pathLength) > reader.Remaining()) {
-            result.damage = SnapshotDamage{
-                pathLengthAt,
-                TooBig("the path length", pathLength, "bytes left", reader.Remaining())};
+            result.damage =
+                SnapshotDamage{pathLengthAt, TooBig("the path length", pathLength, "bytes left", reader.Remaining())};
             return result;
         }
         // The path ends at its first zero code unit, as a C string would.
@@ -91,8 +80,7 @@ DecodedSnapshot DecodeSnapshot(std::string_view bytes)
         for (uint32_t unit = 0; unit < pathLength; ++unit) {
             const char16_t c = reader.ReadU16();
             ended = ended || c == 0;
-            if (!ended)
-                record.strPath.push_back(c);
+            if (!ended) record.strPath.push_back(c);
         }
 
         record.bIsImm = reader.ReadU8() != 0;
@@ -102,13 +90,11 @@ DecodedSnapshot DecodeSnapshot(std::string_view bytes)
         const uint64_t tableSize = reader.ReadU64();
         if (tableSize > reader.Remaining() / 8) {
             result.damage = SnapshotDamage{
-                tableSizeAt,
-                TooBig("the offset table size", tableSize, "bytes left", reader.Remaining())};
+                tableSizeAt, TooBig("the offset table size", tableSize, "bytes left", reader.Remaining())};
             return result;
         }
         record.offsets.reserve(tableSize);
-        for (uint64_t entry = 0; entry < tableSize; ++entry)
-            record.offsets.push_back(reader.ReadU64());
+        for (uint64_t entry = 0; entry < tableSize; ++entry) record.offsets.push_back(reader.ReadU64());
 
         result.records.push_back(std::move(record));
     }

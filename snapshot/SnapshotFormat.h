@@ -41,19 +41,19 @@ struct SnapshotDamage {
 };
 
 struct DecodedSnapshot {
-    std::vector<SnapshotRecord> records;   // complete records read before any damage
+    std::vector<SnapshotRecord> records;  // complete records read before any damage
     std::optional<SnapshotDamage> damage;
 };
 
 // Appends one record to a snapshot being built; the caller writes N first.
 class SnapshotEncoder {
-public:
+  public:
     explicit SnapshotEncoder(uint32_t recordCount);
     void AddRecord(std::u16string_view path, bool bIsImm, bool bHasAttachmentsDir,
                    const std::vector<uint64_t>& offsets);
     std::string TakeBytes();
 
-private:
+  private:
     std::string m_bytes;
 };
 

@@ -47,9 +47,12 @@ QString FilterKey(CMainFrame& frame, const Request& r) {
     if (key == QLatin1String("return")) {
         // After the reply: the search may ask something of the user.
         QPointer<QLineEdit> target(field);
-        QMetaObject::invokeMethod(field, [target] {
-            if (target) SendKey(target, Qt::Key_Return, QStringLiteral("\r"));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            field,
+            [target] {
+                if (target) SendKey(target, Qt::Key_Return, QStringLiteral("\r"));
+            },
+            Qt::QueuedConnection);
     } else if (key == QLatin1String("escape")) {
         SendKey(field, Qt::Key_Escape);
     } else {

@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QListWidget>
-#include <QMenu>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMap>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -60,7 +60,8 @@ QString Popup(CMainFrame& frame, const Request& r) {
         at = frame.m_pMessageList->viewport()->mapToGlobal(cell.center());
     } else if (what == QLatin1String("attachment")) {
         QListWidget* strip = frame.m_pHeaderViewer->AttachmentList();
-        if (QListWidgetItem* item = strip->item(number)) at = strip->viewport()->mapToGlobal(strip->visualItemRect(item).center());
+        if (QListWidgetItem* item = strip->item(number))
+            at = strip->viewport()->mapToGlobal(strip->visualItemRect(item).center());
     } else if (what == QLatin1String("mailbox")) {
         at = frame.m_pMailboxTree->viewport()->mapToGlobal(QPoint(40, 10));
     } else {
@@ -130,10 +131,9 @@ const bool kRegistered = [] {
     });
     // list-key Up|Down|Home|End: a key press on the message list, as the user's.
     RegisterTestCommand(QStringLiteral("list-key"), [](CMainFrame& frame, const Request& r) {
-        static const QMap<QString, int> kKeys = {{"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},
-                                                 {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
-                                                 {"PageUp", Qt::Key_PageUp}, {"PageDown", Qt::Key_PageDown},
-                                                 {"Return", Qt::Key_Return}};
+        static const QMap<QString, int> kKeys = {
+            {"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},         {"Home", Qt::Key_Home},    {"End", Qt::Key_End},
+            {"PageUp", Qt::Key_PageUp}, {"PageDown", Qt::Key_PageDown}, {"Return", Qt::Key_Return}};
         if (!kKeys.contains(r.args.value(1)))
             return QStringLiteral("error list-key Up|Down|Home|End|PageUp|PageDown|Return");
         frame.m_pMessageList->setFocus();
@@ -144,7 +144,8 @@ const bool kRegistered = [] {
         return Ok();
     });
     RegisterTestCommand(QStringLiteral("desktop-opened"), [](CMainFrame&, const Request&) {
-        return Ok(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(OpenedPaths())).toJson(QJsonDocument::Compact)));
+        return Ok(
+            QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(OpenedPaths())).toJson(QJsonDocument::Compact)));
     });
     return true;
 }();

@@ -11,11 +11,11 @@
 
 #include <memory>
 
-#include "views/PreviewScheme.h"
 #include "app/MainFrame.h"
 #include "testhook/TestHook.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
+#include "views/PreviewScheme.h"
 #include "views/WebBrowser.h"
 
 namespace {
@@ -92,7 +92,8 @@ void BenchBlank(CMainFrame& frame, const Request&, std::function<void(const QStr
     CTallowmereWebBrowser* browser = frame.m_pHeaderViewer->Browser();
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    ReplyAtLoad(browser, clock, [](const QUrl& url) { return !IsMessageLoad(url); }, reply);
+    ReplyAtLoad(
+        browser, clock, [](const QUrl& url) { return !IsMessageLoad(url); }, reply);
     frame.m_pHeaderViewer->Navigate(PreviewBlankUrl().toString());
 }
 

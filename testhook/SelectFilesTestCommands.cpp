@@ -7,8 +7,8 @@
 //   tree-nodes                     -> ok [{"text":..,"depth":..,"data":..,"state":..,"expanded":..}, ...]
 //   tree-click <text>              a left click on the label of the first node with that text
 #include "app/MainFrame.h"
-#include "testhook/TestHook.h"
 #include "dialogs/SelectFilesDlg.h"
+#include "testhook/TestHook.h"
 #include "views/XHtmlTree.h"
 
 #include <QApplication>
@@ -56,7 +56,8 @@ QString DialogClick(CMainFrame&, const Request& request) {
     const auto handler = handlers.value(button);
     if (!handler) return QStringLiteral("error unknown button ") + button;
     // Later, so the reply goes out before a handler that ends the dialog.
-    QMetaObject::invokeMethod(dlg, [dlg, handler] { (dlg->*handler)(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        dlg, [dlg, handler] { (dlg->*handler)(); }, Qt::QueuedConnection);
     return QStringLiteral("ok");
 }
 
@@ -103,26 +104,29 @@ QString TreeClick(CMainFrame& frame, const Request& request) {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         if (tree->GetItemText(*it) != text) continue;
         QTreeWidgetItem* item = *it;
-        QMetaObject::invokeMethod(tree, [tree, item] {
-            tree->scrollToItem(item);
-            QRect label = tree->visualItemRect(item);
-            // The middle of the text, well right of the icon and check box.
-            QPoint at(label.left(), label.center().y());
-            unsigned flags = 0;
-            for (int x = label.left(); x < label.right(); x += 2) {
-                tree->HitTest(QPoint(x, at.y()), &flags);
-                if (flags == CXHtmlTree::kHitLabel) {
-                    at.setX(x + 4);
-                    break;
+        QMetaObject::invokeMethod(
+            tree,
+            [tree, item] {
+                tree->scrollToItem(item);
+                QRect label = tree->visualItemRect(item);
+                // The middle of the text, well right of the icon and check box.
+                QPoint at(label.left(), label.center().y());
+                unsigned flags = 0;
+                for (int x = label.left(); x < label.right(); x += 2) {
+                    tree->HitTest(QPoint(x, at.y()), &flags);
+                    if (flags == CXHtmlTree::kHitLabel) {
+                        at.setX(x + 4);
+                        break;
+                    }
                 }
-            }
-            QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(tree->viewport(), &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
-                                Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(tree->viewport(), &release);
-        }, Qt::QueuedConnection);
+                QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(tree->viewport(), &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(tree->viewport(), &release);
+            },
+            Qt::QueuedConnection);
         return QStringLiteral("ok");
     }
     return QStringLiteral("error no node ") + text;

@@ -3,12 +3,12 @@
 #include "app/AboutDlg.h"
 #include "app/Application.h"
 #include "app/MainFrame.h"
-#include "resources/ProductInfo.h"
-#include "resources/ResourceImages.h"
 #include "app/SplashScreen.h"
 #include "app/StartupClock.h"
-#include "dialogs/UiPrompts.h"
 #include "app/WindowMessages.h"
+#include "dialogs/UiPrompts.h"
+#include "resources/ProductInfo.h"
+#include "resources/ResourceImages.h"
 #include "views/OutputList.h"
 
 #include <QApplication>
@@ -47,19 +47,13 @@ ui::ScriptedPrompts* g_prompts = nullptr;
 QString Ok(const QString& text = QString()) {
     return text.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + text;
 }
-QString Json(const QJsonArray& array) {
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
+QString Json(const QJsonArray& array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
 
 // Runs fn from the event loop, so a modal loop it opens does not hold up the
 // reply (the next commands are read inside that loop).
-void Later(CMainFrame& frame, std::function<void()> fn) {
-    QTimer::singleShot(0, &frame, std::move(fn));
-}
+void Later(CMainFrame& frame, std::function<void()> fn) { QTimer::singleShot(0, &frame, std::move(fn)); }
 
-bool SaveGrab(QWidget* widget, const QString& path) {
-    return widget && widget->grab().save(path, "PNG");
-}
+bool SaveGrab(QWidget* widget, const QString& path) { return widget && widget->grab().save(path, "PNG"); }
 
 QString Screenshot(CMainFrame& frame, const Request& r) {
     const QString path = r.args.value(1);
@@ -108,9 +102,8 @@ void RegisterBuiltins() {
     });
     RegisterTestCommand(QStringLiteral("files"), [](CMainFrame&, const Request& r) {
         // Paths with blanks: separate the paths with tabs instead.
-        g_prompts->fileSelections.push_back(r.rest.contains(QLatin1Char('\t'))
-                                                ? r.rest.split(QLatin1Char('\t'), Qt::SkipEmptyParts)
-                                                : r.args.mid(1));
+        g_prompts->fileSelections.push_back(
+            r.rest.contains(QLatin1Char('\t')) ? r.rest.split(QLatin1Char('\t'), Qt::SkipEmptyParts) : r.args.mid(1));
         return Ok();
     });
     RegisterTestCommand(QStringLiteral("folder"), [](CMainFrame&, const Request& r) {
@@ -140,29 +133,25 @@ void RegisterBuiltins() {
     RegisterAsyncTestCommand(QStringLiteral("wait-idle"),
                              [](CMainFrame& f, const Request& r, std::function<void(const QString&)> reply) {
                                  const int timeout = r.args.value(1, QStringLiteral("60000")).toInt();
-                                 WaitUntil([&f] { return !f.IsBusy(); }, timeout, [reply](bool ok) {
-                                     reply(ok ? Ok() : QStringLiteral("error still busy"));
-                                 });
+                                 WaitUntil([&f] { return !f.IsBusy(); }, timeout,
+                                           [reply](bool ok) { reply(ok ? Ok() : QStringLiteral("error still busy")); });
                              });
-    RegisterAsyncTestCommand(QStringLiteral("wait-text"),
-                             [](CMainFrame& f, const Request& r, std::function<void(const QString&)> reply) {
-                                 const QString text = r.rest;
-                                 WaitUntil(
-                                     [&f, text] {
-                                         const QStringList lines = f.m_pOutputList->Lines();
-                                         for (const QString& line : lines)
-                                             if (line.contains(text)) return true;
-                                         return false;
-                                     },
-                                     60000,
-                                     [reply, text](bool ok) {
-                                         reply(ok ? Ok() : QStringLiteral("error no output line with ") + text);
-                                     });
-                             });
+    RegisterAsyncTestCommand(QStringLiteral("wait-text"), [](CMainFrame& f, const Request& r,
+                                                             std::function<void(const QString&)> reply) {
+        const QString text = r.rest;
+        WaitUntil(
+            [&f, text] {
+                const QStringList lines = f.m_pOutputList->Lines();
+                for (const QString& line : lines)
+                    if (line.contains(text)) return true;
+                return false;
+            },
+            60000, [reply, text](bool ok) { reply(ok ? Ok() : QStringLiteral("error no output line with ") + text); });
+    });
     RegisterAsyncTestCommand(QStringLiteral("wait-shown"),
                              [](CMainFrame& f, const Request&, std::function<void(const QString&)> reply) {
-                                 WaitUntil([&f] { return f.windowHandle() && f.windowHandle()->isExposed(); },
-                                           30000, [reply](bool ok) {
+                                 WaitUntil([&f] { return f.windowHandle() && f.windowHandle()->isExposed(); }, 30000,
+                                           [reply](bool ok) {
                                                reply(ok ? Ok(QString::number(StartupClock::ShownAfterMs()))
                                                         : QStringLiteral("error window not shown"));
                                            });
@@ -170,15 +159,12 @@ void RegisterBuiltins() {
     RegisterTestCommand(QStringLiteral("output"), [](CMainFrame& f, const Request&) {
         return Ok(Json(QJsonArray::fromStringList(f.m_pOutputList->Lines())));
     });
-    RegisterTestCommand(QStringLiteral("status"), [](CMainFrame& f, const Request&) {
-        return Ok(f.CaptionText());
-    });
+    RegisterTestCommand(QStringLiteral("status"), [](CMainFrame& f, const Request&) { return Ok(f.CaptionText()); });
     RegisterTestCommand(QStringLiteral("busy"), [](CMainFrame& f, const Request&) {
         return Ok(f.IsBusy() ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    RegisterTestCommand(QStringLiteral("log-path"), [](CMainFrame&, const Request&) {
-        return Ok(TheApp().m_strLogPath);
-    });
+    RegisterTestCommand(QStringLiteral("log-path"),
+                        [](CMainFrame&, const Request&) { return Ok(TheApp().m_strLogPath); });
     RegisterTestCommand(QStringLiteral("dock-size"), [](CMainFrame& f, const Request& r) {
         // dock-size <left width> <bottom height>: for screenshots of the panes.
         f.resizeDocks({f.FileViewPane()}, {r.args.value(1).toInt()}, Qt::Horizontal);
@@ -203,13 +189,13 @@ void RegisterBuiltins() {
 
 // One connection: lines are run one after another.
 class Connection : public QObject {
-public:
+  public:
     Connection(CMainFrame& frame, QLocalSocket* socket) : QObject(socket), m_frame(frame), m_socket(socket) {
         connect(socket, &QLocalSocket::readyRead, this, [this] { Read(); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     }
 
-private:
+  private:
     void Read() {
         while (m_socket->canReadLine()) {
             const QString line = QString::fromUtf8(m_socket->readLine()).trimmed();
@@ -311,7 +297,7 @@ ui::ScriptedPrompts* HookPrompts() { return g_prompts; }
 namespace {
 // Scripted answers that also tell the script's log what was asked.
 class EchoingPrompts : public ui::ScriptedPrompts {
-public:
+  public:
     ui::Answer Show(QWidget* owner, const QString& text, const QString& caption, ui::Buttons buttons,
                     ui::Icon icon) override {
         qInfo("prompt message: %s", qPrintable(text));

@@ -53,8 +53,8 @@ struct Request {
 // Synchronous command: returns the reply line ("ok ..." or "error ...").
 using Command = std::function<QString(CMainFrame& frame, const Request& request)>;
 // Asynchronous command: calls reply exactly once, later, on the UI thread.
-using AsyncCommand = std::function<void(CMainFrame& frame, const Request& request,
-                                        std::function<void(const QString&)> reply)>;
+using AsyncCommand =
+    std::function<void(CMainFrame& frame, const Request& request, std::function<void(const QString&)> reply)>;
 
 // Returns true so it can initialise a static: static bool r = RegisterTestCommand(...);
 bool RegisterTestCommand(const QString& name, Command command);

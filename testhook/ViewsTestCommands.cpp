@@ -57,16 +57,19 @@ QString ClickRow(CMainFrame& frame, const Request& r) {
     const int row = r.args.value(1).toInt(&ok);
     if (!ok || row < 0 || row >= list->GetItemCount()) return QStringLiteral("error no row");
     QPointer<CTallowmereTopListCtrl> target(list);
-    QMetaObject::invokeMethod(list, [target, row] {
-        if (!target) return;
-        target->EnsureVisible(row);
-        const QPoint at = target->CellRect(row, MessageListModel::ColSubject).center();
-        const QPoint global = target->viewport()->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target->viewport(), &release);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        list,
+        [target, row] {
+            if (!target) return;
+            target->EnsureVisible(row);
+            const QPoint at = target->CellRect(row, MessageListModel::ColSubject).center();
+            const QPoint global = target->viewport()->mapToGlobal(at);
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target->viewport(), &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target->viewport(), &release);
+        },
+        Qt::QueuedConnection);
     return Ok();
 }
 

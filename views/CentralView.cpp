@@ -19,8 +19,7 @@ constexpr int kTypingPauseMs = 40;
 constexpr int kRowsFilteredAtOnce = 100000;
 }  // namespace
 
-CTallowFenwickProjView::CTallowFenwickProjView(QWidget* parent)
-    : QWidget(parent) {
+CTallowFenwickProjView::CTallowFenwickProjView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CentralView"));
     m_pFilter = new QLineEdit(this);
     m_pFilter->setObjectName(QStringLiteral("MessageFilter"));

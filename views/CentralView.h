@@ -11,7 +11,7 @@ class QToolButton;
 
 class CTallowFenwickProjView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CTallowFenwickProjView(QWidget* parent = nullptr);
 
     CTallowmereTopListCtrl* GetListCtrl() const { return m_pList; }
@@ -21,17 +21,17 @@ public:
     // The view never gets so low that the list shows fewer rows than this.
     void SetMinimumListRows(int rows);
 
-signals:
+  signals:
     // Enter in the field or the search button: a full-text search of the text.
     void searchRequested(const QString& query);
     // The field was emptied (Esc, or its text deleted).
     void filterEmptied();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void ApplyFilter();
     void UpdateCount();
     void LayOut();

@@ -9,7 +9,7 @@ class CXHtmlTree;
 
 class CFileView : public QWidget {
     Q_OBJECT
-public:
+  public:
     // The tree's notifications go where its SetNotificationTarget says.
     explicit CFileView(QWidget* parent = nullptr);
 
@@ -17,12 +17,12 @@ public:
 
     static constexpr int kTreeId = 328;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
-private:
+  private:
     CXHtmlTree* m_pTree = nullptr;
 };

@@ -5,9 +5,9 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMimeDatabase>
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <atomic>
@@ -27,9 +27,15 @@ constexpr int kTextRightMargin = 120;
 int Mod256(int v) { return ((v % 256) + 256) % 256; }
 
 // The bevel colours: one rule per edge, i counting from the outside.
-QColor TopColour(int i) { return QColor(Mod256(-32 * i / 6 - 118), Mod256(-34 * i / 6 - 110), Mod256(-38 * i / 6 - 90)); }
-QColor LeftColour(int i) { return QColor(Mod256(-32 * i / 5 - 118), Mod256(-34 * i / 5 - 110), Mod256(-38 * i / 5 - 90)); }
-QColor BottomRightColour(int i) { return QColor(Mod256(32 * i / 5 + 106), Mod256(34 * i / 5 + 112), Mod256(38 * i / 5 - 128)); }
+QColor TopColour(int i) {
+    return QColor(Mod256(-32 * i / 6 - 118), Mod256(-34 * i / 6 - 110), Mod256(-38 * i / 6 - 90));
+}
+QColor LeftColour(int i) {
+    return QColor(Mod256(-32 * i / 5 - 118), Mod256(-34 * i / 5 - 110), Mod256(-38 * i / 5 - 90));
+}
+QColor BottomRightColour(int i) {
+    return QColor(Mod256(32 * i / 5 + 106), Mod256(34 * i / 5 + 112), Mod256(38 * i / 5 - 128));
+}
 
 QIcon IconForFileName(const QString& name) {
     // Only the name's extension matters; the file need not exist.
@@ -71,7 +77,8 @@ CTallowStaticViewer::CTallowStaticViewer(QWidget* parent) : QWidget(parent) {
     connect(m_pAttachments, &QListWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QListWidgetItem* item = m_pAttachments->itemAt(pos);
         if (item) m_pAttachments->setCurrentItem(item);
-        emit attachmentMenuRequested(item ? m_pAttachments->row(item) : -1, m_pAttachments->viewport()->mapToGlobal(pos));
+        emit attachmentMenuRequested(item ? m_pAttachments->row(item) : -1,
+                                     m_pAttachments->viewport()->mapToGlobal(pos));
     });
 
     m_pBrowser = new CTallowmereWebBrowser(this);
@@ -92,8 +99,8 @@ void CTallowStaticViewer::Reset() {
     if (wasFullPane) LayoutChildren();
 }
 
-void CTallowStaticViewer::SetHeaderTexts(const QString& subject, const QString& from,
-                                         const QString& to, const QString& date) {
+void CTallowStaticViewer::SetHeaderTexts(const QString& subject, const QString& from, const QString& to,
+                                         const QString& date) {
     m_strSubject = subject;
     m_strFrom = from;
     m_strTo = to;
@@ -146,8 +153,8 @@ void CTallowStaticViewer::paintEvent(QPaintEvent*) {
     p.fillRect(client, Qt::white);
     if (g_firstPaint.exchange(false)) p.fillRect(client, window);
 
-    m_headerBox = QRect(QPoint(client.left() + kBoxMargin, kBoxTop),
-                        QPoint(client.right() - kBoxMargin, kBoxBottom - 1));
+    m_headerBox =
+        QRect(QPoint(client.left() + kBoxMargin, kBoxTop), QPoint(client.right() - kBoxMargin, kBoxBottom - 1));
     p.fillRect(m_headerBox, window);
     // Raised frame: highlight on top and left, shadow on bottom and right.
     const QColor light = palette().color(QPalette::Light);

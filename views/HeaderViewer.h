@@ -11,7 +11,7 @@ class CTallowmereWebBrowser;
 
 class CTallowStaticViewer : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kControlId = 322;
     static constexpr int kAttachmentListId = 329;
 
@@ -19,8 +19,7 @@ public:
 
     // Empties the texts and the attachment strip and leaves the full-pane layout.
     void Reset();
-    void SetHeaderTexts(const QString& subject, const QString& from, const QString& to,
-                        const QString& date);
+    void SetHeaderTexts(const QString& subject, const QString& from, const QString& to, const QString& date);
     void AddAttachment(const QString& fileName);
     // Silent mode on, then navigate the browser to a local page.
     void Navigate(const QString& path);
@@ -34,19 +33,19 @@ public:
     CTallowmereWebBrowser* Browser() const { return m_pBrowser; }
     QStringList AttachmentNames() const;
 
-signals:
+  signals:
     // A double click or Enter on a strip item: open it.
     void attachmentActivated(int item);
     // The context menu of the strip: item is -1 over empty space.
     void attachmentMenuRequested(int item, const QPoint& globalPos);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void LayoutChildren();
 
     QString m_strSubject, m_strFrom, m_strTo, m_strDate;

@@ -24,7 +24,9 @@ constexpr int kResultMailboxWidth = 160;
 }  // namespace
 
 CTallowmereTopListCtrl::CTallowmereTopListCtrl(QWidget* parent)
-    : QAbstractScrollArea(parent), m_model(new MessageListModel(this)), m_header(new QHeaderView(Qt::Horizontal, this)) {
+    : QAbstractScrollArea(parent),
+      m_model(new MessageListModel(this)),
+      m_header(new QHeaderView(Qt::Horizontal, this)) {
     setObjectName(QStringLiteral("MessageList"));
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -191,18 +193,16 @@ QRect CTallowmereTopListCtrl::CellRect(int row, int column) const {
     const int first = FirstVisibleRow();
     if (row < first || row > first + FullyVisibleRows() || column < 0 || column >= MessageListModel::ColumnCount)
         return {};
-    return QRect(m_header->sectionViewportPosition(column), (row - first) * m_rowHeight,
-                 m_header->sectionSize(column), m_rowHeight);
+    return QRect(m_header->sectionViewportPosition(column), (row - first) * m_rowHeight, m_header->sectionSize(column),
+                 m_rowHeight);
 }
 
 void CTallowmereTopListCtrl::EnsureVisible(int row) {
     if (row < 0 || row >= m_model->rowCount()) return;
     QScrollBar* bar = verticalScrollBar();
     const int visible = FullyVisibleRows();
-    if (row < bar->value())
-        bar->setValue(row);
-    else if (row >= bar->value() + visible)
-        bar->setValue(row - visible + 1);
+    if (row < bar->value()) bar->setValue(row);
+    else if (row >= bar->value() + visible) bar->setValue(row - visible + 1);
 }
 
 void CTallowmereTopListCtrl::EnsureLastVisible() { EnsureVisible(m_model->rowCount() - 1); }
@@ -288,7 +288,9 @@ void CTallowmereTopListCtrl::paintEvent(QPaintEvent*) {
 
     for (int row = first, y = 0; row < rows && y < height; ++row, y += m_rowHeight) {
         const bool selected = IsRowSelected(row);
-        if (selected) p.fillRect(QRect(0, y, right, m_rowHeight), pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+        if (selected)
+            p.fillRect(QRect(0, y, right, m_rowHeight),
+                       pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
         p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
         for (int column = 0; column < MessageListModel::ColumnCount; ++column) {
             const int x = m_header->sectionViewportPosition(column);
@@ -330,8 +332,7 @@ bool CTallowmereTopListCtrl::viewportEvent(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (const int row = RowAt(help->pos()); row >= 0)
             QToolTip::showText(help->globalPos(), m_model->CellText(row, MessageListModel::ColEnvelope), viewport());
-        else
-            QToolTip::hideText();
+        else QToolTip::hideText();
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
@@ -348,11 +349,10 @@ void CTallowmereTopListCtrl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     // A right click on a selected row keeps the selection for its context menu.
-    if (!(event->button() == Qt::RightButton && IsRowSelected(row))) SelectRow(row);  // the control selects the row first
-    if (event->button() == Qt::LeftButton)
-        emit previewRequested(row);
-    else if (event->button() == Qt::RightButton)
-        emit rowNotified(kPreviewMessage, row);
+    if (!(event->button() == Qt::RightButton && IsRowSelected(row)))
+        SelectRow(row);  // the control selects the row first
+    if (event->button() == Qt::LeftButton) emit previewRequested(row);
+    else if (event->button() == Qt::RightButton) emit rowNotified(kPreviewMessage, row);
 }
 
 void CTallowmereTopListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -376,7 +376,8 @@ void CTallowmereTopListCtrl::keyPressEvent(QKeyEvent* event) {
         if (!SelectedRows().empty()) QApplication::clipboard()->setText(SelectedRowsAsText());
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_selectedRow >= 0 && m_selectedRow < rows) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_selectedRow >= 0 &&
+        m_selectedRow < rows) {
         emit previewRequested(m_selectedRow);  // Enter previews at once, as a click does
         return;
     }

@@ -19,7 +19,7 @@ class QHeaderView;
 
 class CTallowmereTopListCtrl : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     static constexpr int kControlId = 331;
 
     explicit CTallowmereTopListCtrl(QWidget* parent = nullptr);
@@ -65,7 +65,7 @@ public:
     // Scrolls the last row fully into view.
     void EnsureLastVisible();
 
-signals:
+  signals:
     // The rows were sorted or filtered; the selection moved with its rows.
     void rowsReordered();
     // DeleteAllItems ended the filter.
@@ -80,7 +80,7 @@ signals:
     // The context menu key or a right click over the rows (global position).
     void contextMenuRequested(const QPoint& globalPos);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -92,7 +92,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     void UpdateGeometries();
     int FirstVisibleRow() const;
     int FullyVisibleRows() const;
@@ -104,6 +104,6 @@ private:
     QHeaderView* m_header;
     int m_rowHeight = 18;
     int m_selectedRow = -1;
-    int m_anchorRow = -1;              // where Shift ranges start
-    std::vector<bool> m_marked;        // rows selected besides the current one
+    int m_anchorRow = -1;        // where Shift ranges start
+    std::vector<bool> m_marked;  // rows selected besides the current one
 };

@@ -9,9 +9,9 @@
 
 #include <QCoreApplication>
 
-#include <functional>
 #include <QPointer>
 #include <QThreadPool>
+#include <functional>
 
 #include "search/MailDate.h"
 #include "views/ListIcons.h"
@@ -105,9 +105,7 @@ std::string_view MessageListModel::RawCell(const RowStore& store, const Record& 
     return {store.chunks[r.chunk].get() + offset, r.len[field]};
 }
 
-int MessageListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int MessageListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QString MessageListModel::CellText(int row, int column) const {
     const Record* r = RecordAt(row);
@@ -137,8 +135,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const int row = index.row(), col = index.column();
     switch (role) {
-    case Qt::DisplayRole:
-        return CellText(row, col);
+    case Qt::DisplayRole: return CellText(row, col);
     case Qt::DecorationRole:
         if (col == ColEnvelope) return m_envelope;
         if (col == ColAttachment && HasAttachments(row)) return m_paperClip;
@@ -146,10 +143,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         // The info tip names the item's own text: the mailbox file name.
         return CellText(row, ColEnvelope);
-    case ItemDataRole:
-        return QVariant::fromValue<qulonglong>(ItemData(row));
-    default:
-        return {};
+    case ItemDataRole: return QVariant::fromValue<qulonglong>(ItemData(row));
+    default: return {};
     }
 }
 
@@ -326,9 +321,8 @@ void MessageListModel::FoldRows(const RowStore& store, RowKeys& k) {
         std::string text;
         std::vector<uint64_t> ends;  // relative to the part's text
     };
-    const size_t threads = total - first < kRowsPerFoldThread
-                               ? 1
-                               : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+    const size_t threads =
+        total - first < kRowsPerFoldThread ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
     std::vector<Part> parts(threads);
     const auto fold = [&](size_t part) {
         const size_t from = first + (total - first) * part / threads;
@@ -379,9 +373,7 @@ void MessageListModel::MakeRanks(const RowStore& store, RowKeys& k, int field) {
     k.ranks[field] = listkeys::CollationRanks(texts);
 }
 
-bool MessageListModel::FoldedReady() const {
-    return m_store->keys.foldedStart.size() == m_store->rows.size() + 1;
-}
+bool MessageListModel::FoldedReady() const { return m_store->keys.foldedStart.size() == m_store->rows.size() + 1; }
 
 bool MessageListModel::KeyReady(int column) const {
     const RowKeys& k = m_store->keys;
@@ -418,21 +410,27 @@ void MessageListModel::PrepareKeys() {
         const size_t rows = store->rows.size();
         RowKeys keys;
         FoldRows(*store, keys);
-        deliver([folded = keys.folded, starts = keys.foldedStart, rows](RowKeys& k) mutable {
-            if (k.foldedStart.size() != rows + 1) {
-                k.folded = std::move(folded);
-                k.foldedStart = std::move(starts);
-            }
-        }, false);
+        deliver(
+            [folded = keys.folded, starts = keys.foldedStart, rows](RowKeys& k) mutable {
+                if (k.foldedStart.size() != rows + 1) {
+                    k.folded = std::move(folded);
+                    k.foldedStart = std::move(starts);
+                }
+            },
+            false);
         MakeDates(*store, keys);
-        deliver([dates = std::move(keys.dates), rows](RowKeys& k) mutable {
-            if (k.dates.size() != rows) k.dates = std::move(dates);
-        }, false);
+        deliver(
+            [dates = std::move(keys.dates), rows](RowKeys& k) mutable {
+                if (k.dates.size() != rows) k.dates = std::move(dates);
+            },
+            false);
         for (int field : {2, 1, 0}) {
             MakeRanks(*store, keys, field);
-            deliver([ranks = std::move(keys.ranks[field]), field, rows](RowKeys& k) mutable {
-                if (k.ranks[field].size() != rows) k.ranks[field] = std::move(ranks);
-            }, field == 0);
+            deliver(
+                [ranks = std::move(keys.ranks[field]), field, rows](RowKeys& k) mutable {
+                    if (k.ranks[field].size() != rows) k.ranks[field] = std::move(ranks);
+                },
+                field == 0);
         }
     });
 }

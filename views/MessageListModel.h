@@ -16,10 +16,9 @@
 
 #include "presentation/MessageListRow.h"
 
-
 class MessageListModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Column { ColEnvelope = 0, ColAttachment, ColTo, ColFrom, ColSubject, ColDate, ColumnCount };
     // The role that answers the row's item data (the message index).
     static constexpr int ItemDataRole = Qt::UserRole + 1;
@@ -93,7 +92,7 @@ public:
     uint32_t StoredRow(int row) const;
     std::vector<int> ShownRows(const std::vector<uint32_t>& storedRows) const;
 
-private:
+  private:
     struct Record {
         uint64_t item;
         uint32_t chunk;

@@ -7,7 +7,7 @@
 
 class CTallowListCtrl : public QTreeWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kControlId = 323;
     static constexpr int kColumnWidth = 2000;
 
@@ -20,6 +20,6 @@ public:
     void DeleteAllItems();
     QStringList Lines() const;
 
-protected:
+  protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 };

@@ -25,8 +25,7 @@ COutputWnd::COutputWnd(QWidget* parent) : QWidget(parent) {
     m_pOutputList = new CTallowListCtrl(m_pTabs);
     m_pOutputList->setFont(guiFont);
 
-    m_pTabs->addTab(m_pOutputList, tallow::res::SmallImage(tallow::res::kTabLogImage),
-                    QStringLiteral("Log Viewer"));
+    m_pTabs->addTab(m_pOutputList, tallow::res::SmallImage(tallow::res::kTabLogImage), QStringLiteral("Log Viewer"));
     m_pTabs->addTab(m_pHeaderViewer, tallow::res::SmallImage(tallow::res::kTabFileImage),
                     QStringLiteral("File Viewer"));
     m_pTabs->setCurrentIndex(kLogTab);
@@ -34,12 +33,9 @@ COutputWnd::COutputWnd(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pTabs);
-
 }
 
-void COutputWnd::AppendLine(const QString& text) {
-    m_pOutputList->InsertItem(m_pOutputList->GetItemCount(), text);
-}
+void COutputWnd::AppendLine(const QString& text) { m_pOutputList->InsertItem(m_pOutputList->GetItemCount(), text); }
 
 void COutputWnd::SetActiveTab(int index) {
     if (index == kLogTab || index == kFileTab) m_pTabs->setCurrentIndex(index);

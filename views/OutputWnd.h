@@ -10,7 +10,7 @@ class CTallowStaticViewer;
 
 class COutputWnd : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kTabControlId = 321;
     static constexpr int kLogTab = 0;
     static constexpr int kFileTab = 1;
@@ -27,10 +27,10 @@ public:
     void SetActiveTab(int index);
     int ActiveTab() const;
 
-protected:
+  protected:
     void moveEvent(QMoveEvent* event) override;
 
-private:
+  private:
     QTabWidget* m_pTabs = nullptr;
     CTallowStaticViewer* m_pHeaderViewer = nullptr;
     CTallowListCtrl* m_pOutputList = nullptr;

@@ -78,7 +78,7 @@ void Reply(QWebEngineUrlRequestJob* job, const Resource& resource) {
 }
 
 class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler {
-public:
+  public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
     void requestStarted(QWebEngineUrlRequestJob* job) override {
@@ -107,7 +107,7 @@ public:
         Reply(job, resource);
     }
 
-private:
+  private:
     // A part of the document served last: a page asks for its parts right
     // after its body, and one page loads at a time (the frame's busy state).
     static void ReplyInlinePart(QWebEngineUrlRequestJob* job, const QUrl& url) {

@@ -13,8 +13,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
-#include <atomic>
 #include <unistd.h>
+#include <atomic>
 
 #include "views/PreviewScheme.h"
 
@@ -26,7 +26,7 @@ std::atomic<int> g_blockedRequests{0};
 // parts inside that document; everything else (remote images, stylesheets,
 // fonts, frames, local files) is refused.
 class PreviewOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
+  public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
@@ -43,7 +43,7 @@ public:
 // A page that never opens a dialog, a window or a file chooser, and follows
 // no link: the preview shows the message and nothing else.
 class SilentPage : public QWebEnginePage {
-public:
+  public:
     SilentPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
         connect(this, &QWebEnginePage::featurePermissionRequested, this,
                 [this](const QUrl& origin, QWebEnginePage::Feature feature) {
@@ -52,7 +52,7 @@ public:
     }
     void SetExpectedUrl(const QUrl& url) { m_expected = url; }
 
-protected:
+  protected:
     void javaScriptAlert(const QUrl&, const QString&) override {}
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
@@ -64,7 +64,7 @@ protected:
         return url == m_expected;
     }
 
-private:
+  private:
     QUrl m_expected;
 };
 
@@ -117,8 +117,7 @@ CTallowmereWebBrowser::CTallowmereWebBrowser(QWidget* parent) : QWebEngineView(p
     page->setUrlRequestInterceptor(interceptor);
     LockDownSettings(page->settings());
     setPage(page);
-    connect(this, &QWebEngineView::loadFinished, this,
-            [this](bool ok) { emit navigated(m_shownUrl, ok); });
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) { emit navigated(m_shownUrl, ok); });
     installEventFilter(this);
 }
 
@@ -149,8 +148,8 @@ bool CTallowmereWebBrowser::TryNavigate(const QString& target) {
         const bool html = target.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
                           target.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
         url = html ? PublishPreviewPage(slot, bytes)
-                   : PublishPreviewDocument(slot, tallow::SplitBrowserDocument(
-                                                      std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+                   : PublishPreviewDocument(slot, tallow::SplitBrowserDocument(std::string_view(
+                                                      bytes.constData(), static_cast<size_t>(bytes.size()))));
     }
     auto* silent = static_cast<SilentPage*>(page());
     silent->SetExpectedUrl(url);
@@ -181,15 +180,13 @@ bool CTallowmereWebBrowser::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
         break;
-    case QEvent::ContextMenu:
-        return true;
+    case QEvent::ContextMenu: return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
         if (IsSystemKey(static_cast<QKeyEvent*>(event))) return true;
         break;
-    default:
-        break;
+    default: break;
     }
     return QWebEngineView::eventFilter(watched, event);
 }

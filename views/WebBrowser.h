@@ -12,7 +12,7 @@ class QWebEngineProfile;
 
 class CTallowmereWebBrowser : public QWebEngineView {
     Q_OBJECT
-public:
+  public:
     static constexpr int kControlId = 330;
 
     explicit CTallowmereWebBrowser(QWidget* parent = nullptr);
@@ -38,15 +38,15 @@ public:
     // Requests the interceptor refused since start-up (tests read it).
     static int BlockedRequestCount();
 
-signals:
+  signals:
     void navigated(const QString& path, bool ok);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void childEvent(QChildEvent* event) override;
 
-private:
+  private:
     bool TryNavigate(const QString& target);
 
     bool m_bSilent = true;

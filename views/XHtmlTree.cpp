@@ -27,22 +27,19 @@ constexpr int kRoleSelectedImage = Qt::UserRole + 2;
 // Draws the clicked (drop-highlighted) node in the selection colours and
 // lends the control the style option of an item for hit tests.
 class XHtmlTreeDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit XHtmlTreeDelegate(CXHtmlTree* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         if (m_tree->m_hDropHilite && m_tree->itemFromIndex(index) == m_tree->m_hDropHilite)
             opt.state |= QStyle::State_Selected;
         QStyledItemDelegate::paint(painter, opt, index);
     }
 
-    void Describe(QStyleOptionViewItem* opt, const QModelIndex& index) const {
-        initStyleOption(opt, index);
-    }
+    void Describe(QStyleOptionViewItem* opt, const QModelIndex& index) const { initStyleOption(opt, index); }
 
-private:
+  private:
     CXHtmlTree* m_tree;
 };
 
@@ -101,8 +98,8 @@ const XHTMLTREEDATA* CXHtmlTree::GetItemDataStruct(HTREEITEM hItem) const { retu
 
 int CXHtmlTree::LiveRecordCount() { return g_liveRecords.load(); }
 
-HTREEITEM CXHtmlTree::InsertItem(const QString& text, int nImage, int nSelectedImage,
-                                 HTREEITEM hParent, HTREEITEM hInsertAfter) {
+HTREEITEM CXHtmlTree::InsertItem(const QString& text, int nImage, int nSelectedImage, HTREEITEM hParent,
+                                 HTREEITEM hInsertAfter) {
     if (hParent && !Record(hParent)) return nullptr;
     auto* item = new QTreeWidgetItem;
     item->setText(0, text);
@@ -117,14 +114,11 @@ HTREEITEM CXHtmlTree::InsertItem(const QString& text, int nImage, int nSelectedI
     if (hInsertAfter == TVI_FIRST) {
         row = 0;
     } else if (hInsertAfter != TVI_LAST && hInsertAfter) {
-        const int at = hParent ? hParent->indexOfChild(hInsertAfter)
-                               : indexOfTopLevelItem(hInsertAfter);
+        const int at = hParent ? hParent->indexOfChild(hInsertAfter) : indexOfTopLevelItem(hInsertAfter);
         if (at >= 0) row = at + 1;
     }
-    if (hParent)
-        hParent->insertChild(row, item);
-    else
-        insertTopLevelItem(row, item);
+    if (hParent) hParent->insertChild(row, item);
+    else insertTopLevelItem(row, item);
 
     m_records.emplace(item, XHTMLTREEDATA{});
     ++g_liveRecords;
@@ -206,12 +200,9 @@ int CXHtmlTree::GetStateImage(HTREEITEM hItem) const {
     if (!rec) return 0;
     int image;
     if (m_bSmartCheck && rec->nChildren > 0) {
-        if (rec->nCheckedChildren == 0)
-            image = 1;
-        else if (rec->nCheckedChildren == rec->nChildren - rec->nWithheldChildren)
-            image = 2;
-        else
-            image = 3;
+        if (rec->nCheckedChildren == 0) image = 1;
+        else if (rec->nCheckedChildren == rec->nChildren - rec->nWithheldChildren) image = 2;
+        else image = 3;
     } else {
         image = rec->bChecked ? 2 : 1;
     }
@@ -226,9 +217,7 @@ void CXHtmlTree::ApplyStateImage(HTREEITEM hItem) {
         hItem->setData(0, Qt::CheckStateRole, QVariant());
     } else {
         const int image = GetStateImage(hItem) & 3;
-        const Qt::CheckState state = image == 2   ? Qt::Checked
-                                     : image == 3 ? Qt::PartiallyChecked
-                                                  : Qt::Unchecked;
+        const Qt::CheckState state = image == 2 ? Qt::Checked : image == 3 ? Qt::PartiallyChecked : Qt::Unchecked;
         hItem->setCheckState(0, state);
     }
     m_bApplyingState = false;
@@ -431,8 +420,7 @@ void CXHtmlTree::mousePressEvent(QMouseEvent* event) {
     if (item) {
         SelectItem(item);
         SetDropHilite(item);
-        if (flags == kHitLabel && m_target)
-            m_target(1174, flags, reinterpret_cast<qintptr>(item));
+        if (flags == kHitLabel && m_target) m_target(1174, flags, reinterpret_cast<qintptr>(item));
     }
 }
 
@@ -474,8 +462,7 @@ void CXHtmlTree::keyPressEvent(QKeyEvent* event) {
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     QTreeWidget::keyPressEvent(event);
 }
@@ -497,10 +484,8 @@ bool CXHtmlTree::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString tip = TooltipTextAt(help->pos());
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, viewport());
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), tip, viewport());
         return true;
     }
     return QTreeWidget::viewportEvent(event);

@@ -38,12 +38,12 @@ struct XHTMLTREEDATA {
     QColor crText;              // invalid = the tree's colour
     QColor crBackground;
     bool bBold = false, bItalic = false, bUnderline = false, bStrikeout = false;
-    int nTextRight = 0;         // right edge of the drawn label, viewport coordinates
+    int nTextRight = 0;  // right edge of the drawn label, viewport coordinates
 };
 
 class CXHtmlTree : public QTreeWidget {
     Q_OBJECT
-public:
+  public:
     // The message target receives (msg, wParam, lParam) like the frame's
     // SendMessage; lParam carries the item pointer.
     using MessageTarget = std::function<qintptr(unsigned, quintptr, qintptr)>;
@@ -66,8 +66,8 @@ public:
     void Initialize();
 
     // Items and their application data.
-    HTREEITEM InsertItem(const QString& text, int nImage, int nSelectedImage,
-                         HTREEITEM hParent = nullptr, HTREEITEM hInsertAfter = TVI_LAST);
+    HTREEITEM InsertItem(const QString& text, int nImage, int nSelectedImage, HTREEITEM hParent = nullptr,
+                         HTREEITEM hInsertAfter = TVI_LAST);
     bool SetItemData(HTREEITEM hItem, quintptr data);
     quintptr GetItemData(HTREEITEM hItem) const;
     QString GetItemText(HTREEITEM hItem) const;
@@ -118,18 +118,18 @@ public:
     // The tooltip text for a point of the viewport; empty when none is due.
     QString TooltipTextAt(const QPoint& viewportPos) const;
 
-signals:
+  signals:
     void checkboxClicked(HTREEITEM hItem, bool bChecked);
     void itemExpandedChanged(HTREEITEM hItem, bool bExpanded);
     void selectionChanging(HTREEITEM hItem);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
-private:
+  private:
     friend class XHtmlTreeDelegate;
 
     XHTMLTREEDATA* Record(HTREEITEM hItem);

@@ -10,7 +10,7 @@
 
 class CloseSequenceTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void closingWhileBusyIsRefused() {
         FrameFixture f;
         f.Session().m_bProcessRunning = 1;

@@ -8,12 +8,12 @@
 #include "app/ApplicationMenu.h"
 #include "app/DropHandler.h"
 #include "app/FrameActions.h"
-#include "dialogs/LastFolders.h"
-#include "resources/Profile.h"
 #include "app/RecentFiles.h"
 #include "app/RibbonBar.h"
 #include "app/ViewerCommandLine.h"
 #include "app/WindowLayout.h"
+#include "dialogs/LastFolders.h"
+#include "resources/Profile.h"
 #include "views/MessageList.h"
 #include "views/OutputList.h"
 #include "views/XHtmlTree.h"
@@ -70,7 +70,7 @@ void DropOn(QWidget& target, const QList<QUrl>& urls) {
 
 class DesktopIntegrationTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { ClearProfile(); }
 
     void profileLivesInThePrivateConfigFolder() {
@@ -224,8 +224,7 @@ private slots:
         QTemporaryDir empty;
         DropOn(frame, {QUrl::fromLocalFile(empty.path())});
         QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 20000);
-        QCOMPARE(frame.m_pOutputList->Lines().last(),
-                 QStringLiteral("No files were found in the dropped folder."));
+        QCOMPARE(frame.m_pOutputList->Lines().last(), QStringLiteral("No files were found in the dropped folder."));
         QCOMPARE(frame.Session().m_mailboxes.size(), size_t(2));
 
         // Stop during the search: nothing opens, the loaded mailboxes stay.
@@ -245,9 +244,10 @@ private slots:
         CMainFrame& frame = *f.frame;
         const QString missing = dir.filePath(QStringLiteral("missing.mbox"));
         DropOn(frame, {QUrl(QStringLiteral("https://example.org/mail.mbox")), QUrl::fromLocalFile(missing)});
-        QCOMPARE(frame.m_pOutputList->Lines(),
-                 QStringList({QStringLiteral("Dropped item is not a mailbox file or folder: https://example.org/mail.mbox"),
-                              QStringLiteral("Dropped file does not exist: ") + missing}));
+        QCOMPARE(
+            frame.m_pOutputList->Lines(),
+            QStringList({QStringLiteral("Dropped item is not a mailbox file or folder: https://example.org/mail.mbox"),
+                         QStringLiteral("Dropped file does not exist: ") + missing}));
         QVERIFY(!frame.IsBusy());
         QVERIFY(frame.Session().m_mailboxes.empty());
 
@@ -266,7 +266,10 @@ private slots:
         CMainFrame& frame = *f.frame;
         auto* actions = frame.findChild<CFrameActions*>();
         QVERIFY(actions);
-        struct Row { QAction* action; QList<QKeySequence> keys; };
+        struct Row {
+            QAction* action;
+            QList<QKeySequence> keys;
+        };
         const Row rows[] = {
             {actions->open, {QKeySequence(QStringLiteral("Ctrl+O"))}},
             {actions->saveSnapshot, {QKeySequence(QStringLiteral("Ctrl+S"))}},
@@ -293,8 +296,7 @@ private slots:
 
         // F5 with nothing selected says what to do; with a mailbox selected it scans it again.
         actions->rescan->trigger();
-        QCOMPARE(frame.m_pOutputList->Lines().last(),
-                 QStringLiteral("Select a mailbox in the tree to scan it again."));
+        QCOMPARE(frame.m_pOutputList->Lines().last(), QStringLiteral("Select a mailbox in the tree to scan it again."));
         frame.OpenMailboxesFromCommandLine({a});
         QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 20000);
         frame.m_pMailboxTree->SelectItem(frame.m_pMailboxTree->GetRootItem());

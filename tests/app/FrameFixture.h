@@ -40,8 +40,7 @@ inline QStringList LogLines(const QString& path, bool* hasBom = nullptr) {
     const QByteArray bytes = file.readAll();
     if (hasBom) *hasBom = bytes.startsWith("\xFF\xFE");
     const QByteArray body = bytes.startsWith("\xFF\xFE") ? bytes.mid(2) : bytes;
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData()),
-                                            body.size() / 2);
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData()), body.size() / 2);
     QStringList lines = text.split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;

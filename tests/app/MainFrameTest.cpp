@@ -30,13 +30,12 @@ using namespace tallow;
 
 class MainFrameTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void createdWindowShowsItsParts() {
         FrameFixture f;
         CMainFrame& frame = *f.frame;
         QCOMPARE(frame.windowTitle(), QStringLiteral("Tallow MBOX File Viewer v18.0"));
-        QCOMPARE(frame.CaptionText(),
-                 QStringLiteral("Select Mbox file to continue the conversion process."));
+        QCOMPARE(frame.CaptionText(), QStringLiteral("Select Mbox file to continue the conversion process."));
         QVERIFY(!frame.ProgressBar()->isVisible());
         QCOMPARE(frame.FileViewPane()->windowTitle(), QStringLiteral("MBOX File View"));
         QCOMPARE(frame.OutputPane()->windowTitle(), QStringLiteral("Output"));
@@ -52,8 +51,8 @@ private slots:
         QCOMPARE(tabs->tabPosition(), QTabWidget::South);
 
         // Every pointer the other windows rely on is in place.
-        QVERIFY(frame.m_pMailboxTree && frame.m_pFileView && frame.m_pHeaderViewer &&
-                frame.m_pOutputWnd && frame.m_pOutputList && frame.m_pView && frame.m_pMessageList);
+        QVERIFY(frame.m_pMailboxTree && frame.m_pFileView && frame.m_pHeaderViewer && frame.m_pOutputWnd &&
+                frame.m_pOutputList && frame.m_pView && frame.m_pMessageList);
         QCOMPARE(frame.m_pMailboxTree, frame.m_pFileView->GetTree());
         QCOMPARE(frame.m_pOutputList->GetItemCount(), 0);
         QCOMPARE(frame.StatusBar()->ProductPane()->text(), QStringLiteral("Tallow MBOX File Viewer v18.0"));
@@ -71,10 +70,14 @@ private slots:
         FrameFixture f;
         CRibbonBar* ribbon = f.frame->RibbonBar();
         QCOMPARE(ribbon->Categories()->tabText(0), QStringLiteral("MBOX File Viewer"));
-        QCOMPARE(ribbon->PanelNames(),
-                 QStringList({QStringLiteral("MBOX File Viewer"), QStringLiteral("Messages"),
-                              QStringLiteral("About MBOX File Viewer")}));
-        struct Row { int id; const char* panel; const char* label; const char* tip; };
+        QCOMPARE(ribbon->PanelNames(), QStringList({QStringLiteral("MBOX File Viewer"), QStringLiteral("Messages"),
+                                                    QStringLiteral("About MBOX File Viewer")}));
+        struct Row {
+            int id;
+            const char* panel;
+            const char* label;
+            const char* tip;
+        };
         const Row rows[] = {
             {313, "MBOX File Viewer", "Open", "Open Mbox file (Ctrl+O)"},
             {314, "MBOX File Viewer", "Stop", "Stop running process"},
@@ -107,7 +110,14 @@ private slots:
         QProgressBar* bar = frame.ProgressBar();
         // Up to 65,535 the bounds are the bar's; above, positions are scaled
         // onto 0..65,535 so the bar fills in proportion.
-        struct Case { quintptr low; qintptr high; quintptr step; int min; int max; int value; };
+        struct Case {
+            quintptr low;
+            qintptr high;
+            quintptr step;
+            int min;
+            int max;
+            int value;
+        };
         const Case cases[] = {
             {0, 1000, 400, 0, 1000, 400},
             {0, 65535, 65535, 0, 65535, 65535},
@@ -141,7 +151,10 @@ private slots:
     void workerFailuresEndTheOperation() {
         FrameFixture f;
         CMainFrame& frame = *f.frame;
-        struct Case { std::function<void()> body; QString line; };
+        struct Case {
+            std::function<void()> body;
+            QString line;
+        };
         const Case cases[] = {
             {[] { throw std::bad_alloc(); }, QStringLiteral("Not enough memory: the operation stopped.")},
             {[] { throw std::runtime_error("disk on fire"); },
@@ -179,8 +192,7 @@ private slots:
 
         // 1181 writes raw UTF-16 bytes and a line end.
         const QString raw = QStringLiteral("raw line");
-        frame.SendMessage(msg::WM_LOG_APPEND, reinterpret_cast<quintptr>(raw.utf16()),
-                          raw.size() * 2);
+        frame.SendMessage(msg::WM_LOG_APPEND, reinterpret_cast<quintptr>(raw.utf16()), raw.size() * 2);
         QCOMPARE(LogLines(logPath).last(), raw);
         QCOMPARE(frame.m_pOutputList->GetItemCount(), 2);  // the list is untouched
     }
@@ -227,7 +239,8 @@ private slots:
                     if (QThread::currentThread() != frame.thread()) sameThread = false;
                 });
                 const QString line = QStringLiteral("line %1").arg(i);
-                results += static_cast<int>(frame.SendMessage(msg::WM_ADD_OUTPUT_LINE, 0, reinterpret_cast<qintptr>(&line)));
+                results +=
+                    static_cast<int>(frame.SendMessage(msg::WM_ADD_OUTPUT_LINE, 0, reinterpret_cast<qintptr>(&line)));
             }
         });
         QTRY_VERIFY_WITH_TIMEOUT(!frame.IsBusy(), 10000);
@@ -257,8 +270,7 @@ private slots:
         CXHtmlTree* tree = frame.m_pMailboxTree;
         HTREEITEM root = tree->InsertItem(QStringLiteral("/tmp/a.mbox"), 1, 1);
         tree->SetItemData(root, 1);
-        QCOMPARE(frame.SendMessage(msg::WM_SHOW_MAILBOX_ITEMS, msg::TVHT_ONITEMLABEL,
-                                   reinterpret_cast<qintptr>(root)),
+        QCOMPARE(frame.SendMessage(msg::WM_SHOW_MAILBOX_ITEMS, msg::TVHT_ONITEMLABEL, reinterpret_cast<qintptr>(root)),
                  qintptr(0));
         QCOMPARE(frame.m_hSelectedItem, root);
         QCOMPARE(tree->GetSelectedItem(), root);

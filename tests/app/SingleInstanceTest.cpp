@@ -16,7 +16,7 @@ using tallow::SingleInstance;
 
 class SingleInstanceTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void secondGuardSeesTheFirstUntilItEnds() {
         QTemporaryDir dir;
         const std::string path = (dir.path() + "/TALLOWMEREMBOXVIewer_EXE.lock").toStdString();

@@ -2,9 +2,9 @@
 #include "ShellTestMain.h"
 
 #include "app/AboutDlg.h"
-#include "resources/ResourceImages.h"
 #include "app/SplashScreen.h"
 #include "dialogs/UiPrompts.h"
+#include "resources/ResourceImages.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,7 +23,7 @@ QImage Picture(const QStringList& rows) {
 
 class SplashAboutTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void shapeLeavesOutTheTransparentPixels_data() {
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("holes") << QStringList{"####", "#MM#", "####"};
@@ -74,7 +74,11 @@ private slots:
                      QStringLiteral("Tallow MBOX File Viewer v18.0"));
             QVERIFY(!about.Control(CTallowAboutDlg::IDC_NOTICE)->text().isEmpty());
         }
-        struct Link { int id; const char* prefix; const char* tip; };
+        struct Link {
+            int id;
+            const char* prefix;
+            const char* tip;
+        };
         const Link links[] = {{CTallowAboutDlg::IDC_WEBSITE, "https://", "Company website"},
                               {CTallowAboutDlg::IDC_SUPPORT, "mailto:", "Support email address"},
                               {CTallowAboutDlg::IDC_SALES, "mailto:", "Sales email address"}};
@@ -83,10 +87,9 @@ private slots:
             QCOMPARE(about.Control(link.id)->toolTip(), QString::fromUtf8(link.tip));
             about.OpenLink(link.id);
         }
-        QCOMPARE(prompts.Texts(QStringLiteral("url")),
-                 QStringList({about.LinkTarget(CTallowAboutDlg::IDC_WEBSITE),
-                              about.LinkTarget(CTallowAboutDlg::IDC_SUPPORT),
-                              about.LinkTarget(CTallowAboutDlg::IDC_SALES)}));
+        QCOMPARE(prompts.Texts(QStringLiteral("url")), QStringList({about.LinkTarget(CTallowAboutDlg::IDC_WEBSITE),
+                                                                    about.LinkTarget(CTallowAboutDlg::IDC_SUPPORT),
+                                                                    about.LinkTarget(CTallowAboutDlg::IDC_SALES)}));
         tallow::ui::ScriptedPrompts::UninstallAll();
     }
 };

@@ -32,15 +32,18 @@ TEST(ExportCommand, EmlMboxAndCsvFromTheSameMessages) {
     EXPECT_EQ(box.find(first), box.find('\n') + 1);  // the bytes after the first "From " line
     EXPECT_EQ(first.rfind("From ", 0), std::string::npos);
 
-    const CommandResult mbox = RunTallowMbox({"export", "--format", "mbox", "--out", CliScratchFolder() + "/a.mbox", kBox});
+    const CommandResult mbox =
+        RunTallowMbox({"export", "--format", "mbox", "--out", CliScratchFolder() + "/a.mbox", kBox});
     EXPECT_EQ(mbox.status, 0);
     EXPECT_EQ(mbox.lines.size(), 8u);
-    const CommandResult csv = RunTallowMbox({"export", "--format", "csv", "--out", CliScratchFolder() + "/a.csv", kBox, "6"});
+    const CommandResult csv =
+        RunTallowMbox({"export", "--format", "csv", "--out", CliScratchFolder() + "/a.csv", kBox, "6"});
     EXPECT_EQ(csv.status, 0);
     EXPECT_EQ(ReadAll(CliScratchFolder() + "/a.csv"),
               "item,offset,to,from,subject,date,attachments\r\n"
               "6,3475,Olivia <olivia@example.de>,J\xC3\xBCrgen Gro\xC3\x9F <jg@example.de>,"
-              "\"Gr\xC3\xBC\xC3\x9F" "e aus Berlin,\r\n mit Folgezeile\",\"Sun, 12 Jan 2025 14:00:00 +0100\",false\r\n");
+              "\"Gr\xC3\xBC\xC3\x9F"
+              "e aus Berlin,\r\n mit Folgezeile\",\"Sun, 12 Jan 2025 14:00:00 +0100\",false\r\n");
 }
 
 TEST(ExportCommand, NothingIsOverwrittenAndBadItemsAreUsageErrors) {

@@ -50,15 +50,14 @@ std::string HugeMailbox(const std::string& name, uint64_t size, int count = 1) {
 // Runs `tallow-mbox list ARGS` with its address space limited to `limitMb`.
 CommandResult ListWithMemoryLimit(const std::string& args, unsigned limitMb) {
     const std::string base = CliScratchFolder() + "/limited";
-    const std::string command = "ulimit -v " + std::to_string(limitMb * 1024) + "; exec '" + TALLOW_MBOX +
-                                "' list " + args + " >'" + base + ".out' 2>'" + base + ".err' </dev/null";
+    const std::string command = "ulimit -v " + std::to_string(limitMb * 1024) + "; exec '" + TALLOW_MBOX + "' list " +
+                                args + " >'" + base + ".out' 2>'" + base + ".err' </dev/null";
     const int raw = std::system(command.c_str());
     CommandResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     for (const char* ext : {".out", ".err"}) {
         std::ifstream in(base + ext);
-        for (std::string line; std::getline(in, line);)
-            (ext[1] == 'o' ? result.lines : result.errors).push_back(line);
+        for (std::string line; std::getline(in, line);) (ext[1] == 'o' ? result.lines : result.errors).push_back(line);
     }
     return result;
 }

@@ -83,7 +83,7 @@ TEST(PreviewCommand, ExitStatuses) {
         int status;
     };
     const std::vector<Case> cases = {
-        {{"preview", box, "8", "--temp", temp}, 2},     // one past the last message
+        {{"preview", box, "8", "--temp", temp}, 2},  // one past the last message
         {{"preview", box, "-1", "--temp", temp}, 2},
         {{"preview", box, "0x1", "--temp", temp}, 2},
         {{"preview", box, "99999999999999999999999", "--temp", temp}, 2},

@@ -7,9 +7,9 @@
 namespace tallow::test {
 
 struct CommandResult {
-    int status = -1;                 // exit status
-    std::vector<std::string> lines;  // standard output, one entry per line
-    std::vector<std::string> errors; // standard error, one entry per line
+    int status = -1;                  // exit status
+    std::vector<std::string> lines;   // standard output, one entry per line
+    std::vector<std::string> errors;  // standard error, one entry per line
 };
 
 // Arguments are passed as given (quoted for the shell); workDir is the

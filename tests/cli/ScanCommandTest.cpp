@@ -13,8 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-TEST(ScanCommand, PrintsOneObjectPerPathInOrderWithKeysInOrder)
-{
+TEST(ScanCommand, PrintsOneObjectPerPathInOrderWithKeysInOrder) {
     const std::string mbox = WriteCliFile("a.mbox", "From a\nx\nFrom b\ny\n");
     const std::string empty = WriteCliFile("empty.mbox", "");
     const CommandResult r = RunTallowMbox({"scan", mbox, empty});
@@ -29,8 +28,7 @@ TEST(ScanCommand, PrintsOneObjectPerPathInOrderWithKeysInOrder)
     EXPECT_EQ(second["count"], 0);
 }
 
-TEST(ScanCommand, UnopenablePathsArePrintedAndTheOthersStillScanned)
-{
+TEST(ScanCommand, UnopenablePathsArePrintedAndTheOthersStillScanned) {
     const std::string good = WriteCliFile("good.mbox", "From a\n");
     const std::string folder = CliScratchFolder() + "/folder.mbox";
     ::mkdir(folder.c_str(), 0700);
@@ -56,8 +54,7 @@ TEST(ScanCommand, UnopenablePathsArePrintedAndTheOthersStillScanned)
     EXPECT_NE(r.errors[2].find(fifo), std::string::npos);
 }
 
-TEST(ScanCommand, ImmPathsAndTheirAttachmentsFolder)
-{
+TEST(ScanCommand, ImmPathsAndTheirAttachmentsFolder) {
     const std::string imm = "X: 1\nMIME-Version: 1.0\nA\nMIME-Version: 1.0\nTo: b\n";
     WriteCliFile("store.imm", imm);
     WriteCliFile("upper.IMM", imm);
@@ -77,8 +74,7 @@ TEST(ScanCommand, ImmPathsAndTheirAttachmentsFolder)
     EXPECT_EQ(upper["count"], 1) << "scanned for From lines: none";
 }
 
-TEST(ScanCommand, UsageErrorsExitWithTwo)
-{
+TEST(ScanCommand, UsageErrorsExitWithTwo) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, {"scan"}, {"scan", "--bogus", "x"}, {"nonsense"}}) {
         const CommandResult r = RunTallowMbox(arguments);
@@ -88,13 +84,11 @@ TEST(ScanCommand, UsageErrorsExitWithTwo)
     }
 }
 
-TEST(ScanCommand, HelpVersionAndProgress)
-{
+TEST(ScanCommand, HelpVersionAndProgress) {
     const CommandResult help = RunTallowMbox({"--help"});
     EXPECT_EQ(help.status, 0);
     std::string text;
-    for (const auto& line : help.lines)
-        text += line + "\n";
+    for (const auto& line : help.lines) text += line + "\n";
     EXPECT_NE(text.find("scan"), std::string::npos);
     EXPECT_NE(text.find("--progress"), std::string::npos);
 
@@ -104,8 +98,8 @@ TEST(ScanCommand, HelpVersionAndProgress)
     EXPECT_NE(version.lines[0].find("18.0"), std::string::npos);
 
     const std::string mbox = WriteCliFile("progress.mbox", std::string(5000, 'x'));
-    for (const auto& arguments : {std::vector<std::string>{"--progress", "scan", mbox},
-                                  std::vector<std::string>{"scan", "--progress", mbox}}) {
+    for (const auto& arguments :
+         {std::vector<std::string>{"--progress", "scan", mbox}, std::vector<std::string>{"scan", "--progress", mbox}}) {
         const CommandResult r = RunTallowMbox(arguments);
         EXPECT_EQ(r.status, 0);
         ASSERT_EQ(r.lines.size(), 1u);
@@ -115,8 +109,7 @@ TEST(ScanCommand, HelpVersionAndProgress)
     }
 }
 
-TEST(ScanCommand, PathsWithQuotesAndControlCharactersRoundTrip)
-{
+TEST(ScanCommand, PathsWithQuotesAndControlCharactersRoundTrip) {
     const std::string name = "we\"ird\\ name\t\x01.mbox";
     WriteCliFile(name, "From a\n");
     const CommandResult r = RunTallowMbox({"scan", name}, CliScratchFolder());
@@ -131,8 +124,7 @@ struct JsonCase {
     std::string json;
 };
 
-TEST(JsonWriter, EscapesAndEncodesUtf16Text)
-{
+TEST(JsonWriter, EscapesAndEncodesUtf16Text) {
     const JsonCase cases[] = {
         {u"plain", "\"plain\""},
         {u"q\"b\\", "\"q\\\"b\\\\\""},
@@ -159,8 +151,7 @@ namespace {
 
 // "\xff.mbox" reads as "\uFFFD.mbox"; the file of that name beside it is
 // another one and must not be listed, previewed or saved in its place.
-TEST(ScanCommand, NamesThatAreNotUtf8AreRefusedNeverOpenedAsALookAlike)
-{
+TEST(ScanCommand, NamesThatAreNotUtf8AreRefusedNeverOpenedAsALookAlike) {
     const std::string folder = CliScratchFolder() + "/utf8";
     ::mkdir(folder.c_str(), 0700);
     const std::string lookAlike = folder + "/\xEF\xBF\xBD.mbox";

@@ -34,8 +34,7 @@ std::vector<json> ListRows(const std::string& path) {
 
 TEST(SearchCommand, HitsCarryTheListTextsPathByPath) {
     const std::string index = CliScratchFolder() + "/index";
-    const CommandResult result =
-        RunTallowMbox({"search", "--index", index, "has:attachment OR berlin", kBox, kImm});
+    const CommandResult result = RunTallowMbox({"search", "--index", index, "has:attachment OR berlin", kBox, kImm});
     ASSERT_EQ(result.status, 0);
     const std::vector<json> boxRows = ListRows(kBox), immRows = ListRows(kImm);
     std::vector<std::pair<std::string, uint64_t>> seen;

@@ -18,19 +18,14 @@ namespace {
 
 using nlohmann::json;
 
-std::string ReadBytes(const std::string& path)
-{
+std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::u16string Wide(const std::string& ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-TEST(SnapshotCommand, SavesInArgumentOrderAndLoadsWhatScanPrints)
-{
+TEST(SnapshotCommand, SavesInArgumentOrderAndLoadsWhatScanPrints) {
     const std::string three = WriteCliFile("three.mbox", "From a\nx\nFrom b\ny\nFrom c\nz\n");
     const std::string empty = WriteCliFile("empty.mbox", "");
     const std::string missing = CliScratchFolder() + "/missing.mbox";
@@ -56,8 +51,7 @@ TEST(SnapshotCommand, SavesInArgumentOrderAndLoadsWhatScanPrints)
     EXPECT_EQ(loaded.errors.size(), 1u);
 }
 
-TEST(SnapshotCommand, MovedMailboxesKeepTheirOffsetsAndCounts)
-{
+TEST(SnapshotCommand, MovedMailboxesKeepTheirOffsetsAndCounts) {
     const std::string mailbox = WriteCliFile("moving.mbox", "From a\nx\nFrom b\ny\n");
     const std::string snapshot = CliScratchFolder() + "/moved.MBOX2PSTKVR";
     ASSERT_EQ(RunTallowMbox({"snapshot", "save", snapshot, mailbox}).status, 0);
@@ -74,16 +68,14 @@ TEST(SnapshotCommand, MovedMailboxesKeepTheirOffsetsAndCounts)
     EXPECT_NE(loaded.errors[0].find(mailbox), std::string::npos);
 }
 
-TEST(SnapshotCommand, FlagsFollowThePathAndTheDisk)
-{
+TEST(SnapshotCommand, FlagsFollowThePathAndTheDisk) {
     const std::string folder = CliScratchFolder() + "/immdir";
     ::mkdir(folder.c_str(), 0700);
     ::mkdir((folder + "/Attachments").c_str(), 0700);
     const std::string imm = WriteCliFile("immdir/box.imm", "MIME-Version: 1.0\n\nx\n");
     const std::string snapshot = CliScratchFolder() + "/flags.MBOX2PSTKVR";
     // Both flag bytes say the opposite of the disk.
-    std::ofstream(snapshot, std::ios::binary)
-        << snapshot::EncodeSnapshot({{Wide(imm), false, false, {0, 21}}});
+    std::ofstream(snapshot, std::ios::binary) << snapshot::EncodeSnapshot({{Wide(imm), false, false, {0, 21}}});
 
     const CommandResult loaded = RunTallowMbox({"snapshot", "load", snapshot});
     EXPECT_EQ(loaded.status, 0);
@@ -93,13 +85,12 @@ TEST(SnapshotCommand, FlagsFollowThePathAndTheDisk)
     EXPECT_EQ(line["attachments_dir"], true);
 }
 
-TEST(SnapshotCommand, DamagedSnapshotsKeepEarlierRecordsAndNameTheByte)
-{
+TEST(SnapshotCommand, DamagedSnapshotsKeepEarlierRecordsAndNameTheByte) {
     const std::string mailbox = WriteCliFile("ok.mbox", "From a\nx\n");
     const std::string good = snapshot::EncodeSnapshot({{Wide(mailbox), false, false, {0, 9}}});
     // The same record twice, the second one's M inflated far beyond the file.
-    std::string bytes = snapshot::EncodeSnapshot(
-        {{Wide(mailbox), false, false, {0, 9}}, {Wide(mailbox), false, false, {0, 9}}});
+    std::string bytes =
+        snapshot::EncodeSnapshot({{Wide(mailbox), false, false, {0, 9}}, {Wide(mailbox), false, false, {0, 9}}});
     const size_t secondM = bytes.size() - 8 * 2 - 8;
     bytes[secondM + 7] = '\x10';
     const std::string damaged = WriteCliFile("damaged.MBOX2PSTKVR", bytes);
@@ -121,8 +112,7 @@ TEST(SnapshotCommand, DamagedSnapshotsKeepEarlierRecordsAndNameTheByte)
     EXPECT_NE(h.errors[0].find("byte 0"), std::string::npos) << h.errors[0];
 }
 
-TEST(SnapshotCommand, ATailCutAtARecordBoundaryGivesEmptyRecords)
-{
+TEST(SnapshotCommand, ATailCutAtARecordBoundaryGivesEmptyRecords) {
     const std::string mailbox = WriteCliFile("tail.mbox", "From a\n");
     std::string bytes = snapshot::EncodeSnapshot({{Wide(mailbox), false, false, {0, 7}}});
     bytes[0] = 2;  // N = 2, but only one record follows
@@ -137,20 +127,17 @@ TEST(SnapshotCommand, ATailCutAtARecordBoundaryGivesEmptyRecords)
     EXPECT_EQ(second["offsets"], json::array());
 }
 
-TEST(SnapshotCommand, ALoneSurrogateInASnapshotPathIsEscaped)
-{
+TEST(SnapshotCommand, ALoneSurrogateInASnapshotPathIsEscaped) {
     const std::string bytes = snapshot::EncodeSnapshot({{u"/x/\xD800.mbox", false, false, {}}});
     const std::string path = WriteCliFile("surrogate.MBOX2PSTKVR", bytes);
     const CommandResult r = RunTallowMbox({"snapshot", "load", path});
     ASSERT_EQ(r.lines.size(), 1u);
     std::string line = r.lines[0];
-    for (char& c : line)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_NE(line.find("\"/x/\\ud800.mbox\""), std::string::npos) << r.lines[0];
 }
 
-TEST(SnapshotCommand, FailuresAndUsageErrors)
-{
+TEST(SnapshotCommand, FailuresAndUsageErrors) {
     const std::string mailbox = WriteCliFile("u.mbox", "From a\n");
     const std::string previous = WriteCliFile("previous.MBOX2PSTKVR", "previous");
     const std::string fifo = CliScratchFolder() + "/snapshot.fifo";
@@ -186,8 +173,7 @@ TEST(SnapshotCommand, FailuresAndUsageErrors)
 namespace tallow::test {
 namespace {
 
-TEST(SnapshotCommand, ASnapshotThatIsOneOfThePathsIsRefusedAndNothingIsWritten)
-{
+TEST(SnapshotCommand, ASnapshotThatIsOneOfThePathsIsRefusedAndNothingIsWritten) {
     const std::string box = "From a\nSubject: keep\n\nx\n";
     const std::string mailbox = WriteCliFile("refuse-me.mbox", box);
     const std::string other = WriteCliFile("other.mbox", box);
@@ -200,11 +186,10 @@ TEST(SnapshotCommand, ASnapshotThatIsOneOfThePathsIsRefusedAndNothingIsWritten)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), box);
 }
 
-TEST(SnapshotCommand, RecordCountsTheFileCannotHoldAreDamageAtByteZero)
-{
+TEST(SnapshotCommand, RecordCountsTheFileCannotHoldAreDamageAtByteZero) {
     const std::string cases[] = {
-        std::string("\x03\x00\x00\x00", 4) + std::string(41, '\0'),            // 14 x 3 > 41
-        std::string("\x01\x00\x01\x00", 4) + std::string(14 * 65537, '\0'),    // 65,537 records
+        std::string("\x03\x00\x00\x00", 4) + std::string(41, '\0'),          // 14 x 3 > 41
+        std::string("\x01\x00\x01\x00", 4) + std::string(14 * 65537, '\0'),  // 65,537 records
     };
     for (const std::string& bytes : cases) {
         const std::string path = WriteCliFile("counts.MBOX2PSTKVR", bytes);

@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString kCompleted = QStringLiteral(
-    "Scanning process completed for selected file, click on folder to see recovered email items.");
+const QString kCompleted =
+    QStringLiteral("Scanning process completed for selected file, click on folder to see recovered email items.");
 
 QString WriteMailbox(const QString& path, int messages) {
     QFile file(path);
@@ -46,10 +46,8 @@ void AnswerDialogLater(const QString& tempFolder, bool ok) {
         } else if (!dlg->HasWorker()) {
             dlg->SetTempFolderText(tempFolder);
             timer->deleteLater();
-            if (ok)
-                dlg->OnOK();
-            else
-                dlg->OnCancel();
+            if (ok) dlg->OnOK();
+            else dlg->OnCancel();
         }
     });
     timer->start();
@@ -62,7 +60,7 @@ class OpenFlowTest : public QObject {
 
     QTemporaryDir dir;
 
-private slots:
+  private slots:
     void openTwoMailboxes() {
         FrameFixture f;
         const QString first = WriteMailbox(dir.filePath("first.mbox"), 3);

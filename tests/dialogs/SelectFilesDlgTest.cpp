@@ -1,19 +1,19 @@
 // The Select File dialog on its own: rows, duplicate check, the messages,
 // Remove / Remove All, OK and Cancel, and the two workers.
 #include "app/Application.h"
-#include "dialogs/UiPrompts.h"
 #include "dialogs/SelectFilesDlg.h"
+#include "dialogs/UiPrompts.h"
 #include "tests/app/ShellTestMain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -56,7 +56,7 @@ class SelectFilesDlgTest : public QObject {
         WaitIdle();
     }
 
-private slots:
+  private slots:
     void init() {
         prompts = ScriptedPrompts();
         prompts.InstallAll();
@@ -378,7 +378,13 @@ private slots:
         prompts.folders.push_back(ManyFiles());
         bool destroyed = false;
         OnFirstRows([&] {
-            QMetaObject::invokeMethod(this, [&] { dlg.reset(); destroyed = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    dlg.reset();
+                    destroyed = true;
+                },
+                Qt::QueuedConnection);
         });
         dlg->OnSearchFile();
         QTRY_VERIFY(destroyed);

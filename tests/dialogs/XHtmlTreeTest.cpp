@@ -56,7 +56,7 @@ class XHtmlTreeTest : public QObject {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
-private slots:
+  private slots:
     void init() {
         sent.clear();
         pane = std::make_unique<CFileView>(nullptr);

@@ -18,107 +18,107 @@ using tallow::testing::ReadFile;
 using tallow::testing::TempFolder;
 
 std::string Part(const std::string& headers, const std::string& body) {
-  return "--b\r\n" + headers + "\r\n\r\n" + body + "\r\n";
+    return "--b\r\n" + headers + "\r\n\r\n" + body + "\r\n";
 }
 
 // One message whose attachments carry every kind of hostile name.
 std::string HostileMessage() {
-  std::string m =
-      "From x@y Mon Jan  6 09:15:00 2025\r\nSubject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
-  m += Part("Content-Type: text/plain", "hello");
-  m += Part("Content-Type: application/pdf; name=\"../../.bashrc\"\r\nContent-Transfer-Encoding: base64", "cGRm");
-  m += Part("Content-Type: application/pdf; name=\"/etc/passwd\"", "p");
-  m += Part("Content-Type: application/pdf; name=\"=?utf-8?Q?line=0Abreak.txt?=\"", "q");
-  m += Part("Content-Type: application/pdf; name=\"" + std::string(300, 'n') + ".bin\"", "l");
-  for (int i = 0; i < 10; ++i)
-    m += Part("Content-Type: application/pdf; name=same.pdf\r\nContent-Transfer-Encoding: quoted-printable",
-              "n=3D" + std::to_string(i));
-  return m + "--b--\r\n";
+    std::string m =
+        "From x@y Mon Jan  6 09:15:00 2025\r\nSubject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
+    m += Part("Content-Type: text/plain", "hello");
+    m += Part("Content-Type: application/pdf; name=\"../../.bashrc\"\r\nContent-Transfer-Encoding: base64", "cGRm");
+    m += Part("Content-Type: application/pdf; name=\"/etc/passwd\"", "p");
+    m += Part("Content-Type: application/pdf; name=\"=?utf-8?Q?line=0Abreak.txt?=\"", "q");
+    m += Part("Content-Type: application/pdf; name=\"" + std::string(300, 'n') + ".bin\"", "l");
+    for (int i = 0; i < 10; ++i)
+        m += Part("Content-Type: application/pdf; name=same.pdf\r\nContent-Transfer-Encoding: quoted-printable",
+                  "n=3D" + std::to_string(i));
+    return m + "--b--\r\n";
 }
 
 std::set<std::string> FolderEntries(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
 }
 
 TEST(SaveMessageAttachments, HostileNamesLandInTheFolderAndNothingIsOverwritten) {
-  TempFolder box;
-  TempFolder out;
-  const std::string existing = out.Write("same.pdf", "keep me");
-  MailboxEntry entry;
-  entry.pFile = std::make_unique<MailboxFile>();
-  entry.strPath = text::Utf8ToUtf16(box.Write("h.mbox", HostileMessage()));
-  ASSERT_TRUE(entry.pFile->Open(entry.strPath));
-  entry.pFile->ScanFromLines();
+    TempFolder box;
+    TempFolder out;
+    const std::string existing = out.Write("same.pdf", "keep me");
+    MailboxEntry entry;
+    entry.pFile = std::make_unique<MailboxFile>();
+    entry.strPath = text::Utf8ToUtf16(box.Write("h.mbox", HostileMessage()));
+    ASSERT_TRUE(entry.pFile->Open(entry.strPath));
+    entry.pFile->ScanFromLines();
 
-  const auto saved = SaveMessageAttachments(entry, 0, out.Path());
-  ASSERT_EQ(saved.size(), 14u);
-  for (const SavedAttachment& a : saved) {
-    EXPECT_EQ(a.error, "");
-    ASSERT_FALSE(a.file.empty());
-    EXPECT_EQ(std::filesystem::path(a.file).parent_path(), std::filesystem::path(out.Path()));
-  }
-  EXPECT_EQ(ReadFile(out.Path() + "/_._.._.bashrc"), "pdf");  // base64 undone
-  EXPECT_EQ(ReadFile(out.Path() + "/_etc_passwd"), "p");
-  EXPECT_EQ(ReadFile(out.Path() + "/line_break.txt"), "q");
-  EXPECT_EQ(ReadFile(existing), "keep me");
-  EXPECT_EQ(ReadFile(out.Path() + "/same (2).pdf"), "n=0");  // quoted-printable undone
-  EXPECT_EQ(ReadFile(out.Path() + "/same (11).pdf"), "n=9");
-  EXPECT_EQ(FolderEntries(out.Path()).size(), 15u);
+    const auto saved = SaveMessageAttachments(entry, 0, out.Path());
+    ASSERT_EQ(saved.size(), 14u);
+    for (const SavedAttachment& a : saved) {
+        EXPECT_EQ(a.error, "");
+        ASSERT_FALSE(a.file.empty());
+        EXPECT_EQ(std::filesystem::path(a.file).parent_path(), std::filesystem::path(out.Path()));
+    }
+    EXPECT_EQ(ReadFile(out.Path() + "/_._.._.bashrc"), "pdf");  // base64 undone
+    EXPECT_EQ(ReadFile(out.Path() + "/_etc_passwd"), "p");
+    EXPECT_EQ(ReadFile(out.Path() + "/line_break.txt"), "q");
+    EXPECT_EQ(ReadFile(existing), "keep me");
+    EXPECT_EQ(ReadFile(out.Path() + "/same (2).pdf"), "n=0");  // quoted-printable undone
+    EXPECT_EQ(ReadFile(out.Path() + "/same (11).pdf"), "n=9");
+    EXPECT_EQ(FolderEntries(out.Path()).size(), 15u);
 
-  // A second run numbers on; the first run's files stay as they are.
-  const auto again = SaveMessageAttachments(entry, 0, out.Path());
-  EXPECT_EQ(again[0].file, out.Path() + "/_._.._ (2).bashrc");
-  EXPECT_EQ(ReadFile(out.Path() + "/_._.._.bashrc"), "pdf");
-  EXPECT_EQ(FolderEntries(out.Path()).size(), 29u);
+    // A second run numbers on; the first run's files stay as they are.
+    const auto again = SaveMessageAttachments(entry, 0, out.Path());
+    EXPECT_EQ(again[0].file, out.Path() + "/_._.._ (2).bashrc");
+    EXPECT_EQ(ReadFile(out.Path() + "/_._.._.bashrc"), "pdf");
+    EXPECT_EQ(FolderEntries(out.Path()).size(), 29u);
 }
 
 TEST(MessageAttachments, StripItemsMapToPartsAndSaveAsReplacesOnlyThePathChosen) {
-  std::vector<MessageAttachment> list(3);
-  list[0].name = u"a, b.pdf";
-  list[0].stripItems = 2;
-  list[1].name = u"c.pdf";
-  list[2].name = u"d.pdf";
-  list[2].content = "new";
-  EXPECT_EQ(AttachmentAtStripItem(list, 1), &list[0]);
-  EXPECT_EQ(AttachmentAtStripItem(list, 2), &list[1]);
-  EXPECT_EQ(AttachmentAtStripItem(list, 4), nullptr);
+    std::vector<MessageAttachment> list(3);
+    list[0].name = u"a, b.pdf";
+    list[0].stripItems = 2;
+    list[1].name = u"c.pdf";
+    list[2].name = u"d.pdf";
+    list[2].content = "new";
+    EXPECT_EQ(AttachmentAtStripItem(list, 1), &list[0]);
+    EXPECT_EQ(AttachmentAtStripItem(list, 2), &list[1]);
+    EXPECT_EQ(AttachmentAtStripItem(list, 4), nullptr);
 
-  TempFolder out;
-  const std::string victim = out.Write("victim", "keep");
-  ASSERT_EQ(::symlink(victim.c_str(), (out.Path() + "/link.pdf").c_str()), 0);
-  std::string error;
-  ASSERT_TRUE(WriteAttachmentTo(list[2], out.Path() + "/link.pdf", error)) << error;
-  EXPECT_EQ(ReadFile(out.Path() + "/link.pdf"), "new");
-  EXPECT_EQ(ReadFile(victim), "keep");  // the link was replaced, not followed
-  EXPECT_EQ(FolderEntries(out.Path()), (std::set<std::string>{"link.pdf", "victim"}));
+    TempFolder out;
+    const std::string victim = out.Write("victim", "keep");
+    ASSERT_EQ(::symlink(victim.c_str(), (out.Path() + "/link.pdf").c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(WriteAttachmentTo(list[2], out.Path() + "/link.pdf", error)) << error;
+    EXPECT_EQ(ReadFile(out.Path() + "/link.pdf"), "new");
+    EXPECT_EQ(ReadFile(victim), "keep");  // the link was replaced, not followed
+    EXPECT_EQ(FolderEntries(out.Path()), (std::set<std::string>{"link.pdf", "victim"}));
 }
 
 TEST(SaveMessageAttachments, ImmReferencesAreCopiedFromTheAttachmentsFolder) {
-  TempFolder box;
-  TempFolder out;
-  ASSERT_EQ(::mkdir((box.Path() + "/Attachments").c_str(), 0755), 0);
-  box.Write("Attachments/photo.jpg", "JPEGDATA");
-  // An ".imm" message names its attachments in "[%ImFilePath%]" lines.
-  const std::string message =
-      "MIME-Version: 1.0\r\nSubject: s\r\n\r\nbody\r\n[%ImFilePath%]C:\\Mail\\Attachments\\photo.jpg\r\n"
-      "[%ImFilePath%]C:\\Mail\\Attachments\\gone.doc\r\n";
-  MailboxEntry entry;
-  entry.pFile = std::make_unique<MailboxFile>();
-  entry.strPath = text::Utf8ToUtf16(box.Write("m.imm", message));
-  entry.bIsImm = true;
-  ASSERT_TRUE(entry.pFile->Open(entry.strPath));
-  entry.pFile->m_offsets = {0, message.size()};
-  const auto saved = SaveMessageAttachments(entry, 0, out.Path());
-  ASSERT_EQ(saved.size(), 2u);
-  EXPECT_EQ(saved[0].name, u"photo.jpg");
-  EXPECT_EQ(saved[0].bytes, 8u);
-  EXPECT_EQ(ReadFile(out.Path() + "/photo.jpg"), "JPEGDATA");
-  EXPECT_EQ(saved[1].name, u"gone.doc");  // missing from the folder: an error, no file
-  EXPECT_TRUE(saved[1].file.empty());
-  EXPECT_FALSE(saved[1].error.empty());
-  EXPECT_EQ(FolderEntries(out.Path()), std::set<std::string>{"photo.jpg"});
+    TempFolder box;
+    TempFolder out;
+    ASSERT_EQ(::mkdir((box.Path() + "/Attachments").c_str(), 0755), 0);
+    box.Write("Attachments/photo.jpg", "JPEGDATA");
+    // An ".imm" message names its attachments in "[%ImFilePath%]" lines.
+    const std::string message =
+        "MIME-Version: 1.0\r\nSubject: s\r\n\r\nbody\r\n[%ImFilePath%]C:\\Mail\\Attachments\\photo.jpg\r\n"
+        "[%ImFilePath%]C:\\Mail\\Attachments\\gone.doc\r\n";
+    MailboxEntry entry;
+    entry.pFile = std::make_unique<MailboxFile>();
+    entry.strPath = text::Utf8ToUtf16(box.Write("m.imm", message));
+    entry.bIsImm = true;
+    ASSERT_TRUE(entry.pFile->Open(entry.strPath));
+    entry.pFile->m_offsets = {0, message.size()};
+    const auto saved = SaveMessageAttachments(entry, 0, out.Path());
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].name, u"photo.jpg");
+    EXPECT_EQ(saved[0].bytes, 8u);
+    EXPECT_EQ(ReadFile(out.Path() + "/photo.jpg"), "JPEGDATA");
+    EXPECT_EQ(saved[1].name, u"gone.doc");  // missing from the folder: an error, no file
+    EXPECT_TRUE(saved[1].file.empty());
+    EXPECT_FALSE(saved[1].error.empty());
+    EXPECT_EQ(FolderEntries(out.Path()), std::set<std::string>{"photo.jpg"});
 }
 
 }  // namespace

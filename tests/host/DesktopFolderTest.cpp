@@ -12,8 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DesktopFolder, UsesTheXdgSettingElseHomeDesktopAndCreatesIt)
-{
+TEST(DesktopFolder, UsesTheXdgSettingElseHomeDesktopAndCreatesIt) {
     std::string home = fs::temp_directory_path().string() + "/tallow-home-XXXXXX";
     ASSERT_NE(::mkdtemp(home.data()), nullptr);
     const char* savedHome = std::getenv("HOME");
@@ -30,8 +29,7 @@ TEST(DesktopFolder, UsesTheXdgSettingElseHomeDesktopAndCreatesIt)
     EXPECT_TRUE(fs::is_directory(home + "/Schreibtisch"));
 
     ::unsetenv("XDG_CONFIG_HOME");
-    if (savedHome)
-        ::setenv("HOME", savedHomeValue.c_str(), 1);
+    if (savedHome) ::setenv("HOME", savedHomeValue.c_str(), 1);
     fs::remove_all(home);
 }
 

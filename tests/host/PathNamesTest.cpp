@@ -20,9 +20,8 @@ TEST(PathNames, Utf8NamesAreToldApart) {
         std::string bytes;
         bool utf8;
     } cases[] = {
-        {"plain.mbox", true},      {"caf\xC3\xA9.mbox", true}, {"\xEF\xBF\xBD.mbox", true},
-        {"\xFF.mbox", false},      {"\xC3.mbox", false},       {"\xC0\xAF", false},
-        {"\xED\xA0\x80", false},   {"", true},
+        {"plain.mbox", true}, {"caf\xC3\xA9.mbox", true}, {"\xEF\xBF\xBD.mbox", true}, {"\xFF.mbox", false},
+        {"\xC3.mbox", false}, {"\xC0\xAF", false},        {"\xED\xA0\x80", false},     {"", true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsUtf8Name(c.bytes), c.utf8) << c.bytes;
 }
@@ -34,9 +33,13 @@ TEST(PathNames, ATextPathMayStandForANonUtf8NameBesideIt) {
     const std::string root = pattern;
     ::mkdir((root + "/both").c_str(), 0700);
     ::mkdir((root + "/genuine").c_str(), 0700);
-    ::mkdir((root + "/\xFE" "dir").c_str(), 0700);
+    ::mkdir((root + "/\xFE"
+                    "dir")
+                .c_str(),
+            0700);
     for (const std::string name : {"/both/\xFF.mbox", "/both/\xEF\xBF\xBD.mbox", "/genuine/\xEF\xBF\xBD.mbox",
-                                   "/\xFE" "dir/a.mbox"})
+                                   "/\xFE"
+                                   "dir/a.mbox"})
         std::ofstream(root + name) << "x";
     const std::u16string base = text::Utf8ToUtf16(root);
     EXPECT_TRUE(MayNameANonUtf8File(base + u"/both/\uFFFD.mbox"));

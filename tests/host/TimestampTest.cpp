@@ -7,9 +7,8 @@
 namespace tallow {
 namespace {
 
-std::tm Time(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t {};
+std::tm Time(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
     t.tm_mday = day;
@@ -19,8 +18,7 @@ std::tm Time(int year, int month, int day, int hour, int minute, int second)
     return t;
 }
 
-TEST(Timestamp, FormatsTwelveHourClockWithEnglishNames)
-{
+TEST(Timestamp, FormatsTwelveHourClockWithEnglishNames) {
     struct Case {
         std::tm time;
         std::u16string text;
@@ -32,12 +30,10 @@ TEST(Timestamp, FormatsTwelveHourClockWithEnglishNames)
         {Time(2026, 12, 1, 23, 59, 59), u"Dec-01-2026(11-59-59-PM)"},
     };
     std::setlocale(LC_ALL, "");  // the shell's locale must not change the names
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatTimestamp(c.time), c.text);
+    for (const Case& c : cases) EXPECT_EQ(FormatTimestamp(c.time), c.text);
 }
 
-TEST(Timestamp, LogFileNameHasNoLeadingZeros)
-{
+TEST(Timestamp, LogFileNameHasNoLeadingZeros) {
     EXPECT_EQ(LogFileName(Time(2018, 7, 26, 3, 49, 46)), u"TallowMboxFileViewer_log_26-7-2018-3-49-46.txt");
     EXPECT_EQ(LogFileName(Time(2026, 12, 1, 0, 0, 5)), u"TallowMboxFileViewer_log_1-12-2026-0-0-5.txt");
 }

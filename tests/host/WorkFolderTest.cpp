@@ -23,32 +23,28 @@ std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
 std::u16string Utf16(const std::string& s) { return text::Utf8ToUtf16(s); }
 
 class WorkFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         std::string pattern = fs::temp_directory_path().string() + "/tallow-workfolder-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
     }
     void TearDown() override { fs::remove_all(root); }
 
-    static void Touch(const fs::path& path, const std::string& bytes = "x")
-    {
+    static void Touch(const fs::path& path, const std::string& bytes = "x") {
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
     std::string root;
 };
 
-TEST_F(WorkFolderTest, PathJoinsWithOrWithoutTrailingSlash)
-{
+TEST_F(WorkFolderTest, PathJoinsWithOrWithoutTrailingSlash) {
     EXPECT_EQ(WorkFolderPath(u"/d/Work"), u"/d/Work/TallowMboxViewer/");
     EXPECT_EQ(WorkFolderPath(u"/d/Work/"), u"/d/Work/TallowMboxViewer/");
     EXPECT_EQ(WorkFolderPath(u""), SystemTempFolder() + u"TallowMboxViewer/");
 }
 
-TEST_F(WorkFolderTest, SystemTempFolderFollowsTmpdirWhenItIsAFolder)
-{
+TEST_F(WorkFolderTest, SystemTempFolderFollowsTmpdirWhenItIsAFolder) {
     const char* saved = std::getenv("TMPDIR");
     const std::string savedValue = saved ? saved : "";
     ::setenv("TMPDIR", root.c_str(), 1);
@@ -56,14 +52,11 @@ TEST_F(WorkFolderTest, SystemTempFolderFollowsTmpdirWhenItIsAFolder)
     ::setenv("TMPDIR", (root + "/not-there").c_str(), 1);
     EXPECT_NE(SystemTempFolder(), Utf16(root + "/not-there/"));
     EXPECT_EQ(SystemTempFolder().back(), u'/');
-    if (saved)
-        ::setenv("TMPDIR", savedValue.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    if (saved) ::setenv("TMPDIR", savedValue.c_str(), 1);
+    else ::unsetenv("TMPDIR");
 }
 
-TEST_F(WorkFolderTest, GetCreatesAPrivateFolderAndReusesIt)
-{
+TEST_F(WorkFolderTest, GetCreatesAPrivateFolderAndReusesIt) {
     const std::u16string folder = GetTempWorkFolder(Utf16(root));
     ASSERT_EQ(folder, Utf16(root + "/TallowMboxViewer/"));
     struct stat st {};
@@ -72,8 +65,7 @@ TEST_F(WorkFolderTest, GetCreatesAPrivateFolderAndReusesIt)
     EXPECT_EQ(GetTempWorkFolder(Utf16(root + "/")), folder) << "an existing folder is no error";
 }
 
-TEST_F(WorkFolderTest, RefusesALinkedOrForeignOrMissingRoot)
-{
+TEST_F(WorkFolderTest, RefusesALinkedOrForeignOrMissingRoot) {
     const fs::path elsewhere = fs::path(root) / "elsewhere";
     fs::create_directory(elsewhere);
     const fs::path linkedRoot = fs::path(root) / "linked";
@@ -96,8 +88,7 @@ TEST_F(WorkFolderTest, RefusesALinkedOrForeignOrMissingRoot)
     }
 }
 
-TEST_F(WorkFolderTest, DeleteFolderContentsEmptiesNestedFoldersKeepsTheFolderAndNeverFollowsLinks)
-{
+TEST_F(WorkFolderTest, DeleteFolderContentsEmptiesNestedFoldersKeepsTheFolderAndNeverFollowsLinks) {
     const fs::path folder = fs::path(root) / "work";
     fs::create_directories(folder / "a" / "b" / "c");
     Touch(folder / "top.mht");
@@ -120,8 +111,7 @@ TEST_F(WorkFolderTest, DeleteFolderContentsEmptiesNestedFoldersKeepsTheFolderAnd
     DeleteFolderContents(Utf16(root + "/does-not-exist"));  // no error
 }
 
-TEST_F(WorkFolderTest, RemoveEmptiesAndRemovesTheWorkFolder)
-{
+TEST_F(WorkFolderTest, RemoveEmptiesAndRemovesTheWorkFolder) {
     const std::u16string folder = GetTempWorkFolder(Utf16(root));
     Touch(Utf8(folder) + "Tmp1.mht");
     fs::create_directory(Utf8(folder) + "sub");
@@ -137,8 +127,7 @@ TEST_F(WorkFolderTest, RemoveEmptiesAndRemovesTheWorkFolder)
     EXPECT_TRUE(fs::exists(root));
 }
 
-TEST_F(WorkFolderTest, TempNamesAreUniqueAndShaped)
-{
+TEST_F(WorkFolderTest, TempNamesAreUniqueAndShaped) {
     const std::u16string folder = GetTempWorkFolder(Utf16(root));
     std::set<std::u16string> names;
     for (int i = 0; i < 200; ++i) {
@@ -152,8 +141,7 @@ TEST_F(WorkFolderTest, TempNamesAreUniqueAndShaped)
     EXPECT_EQ(MakeTempFileName(Utf16(root + "/missing")), u"");
 }
 
-TEST_F(WorkFolderTest, OnlyTheFileNamesOwnExtensionIsReplaced)
-{
+TEST_F(WorkFolderTest, OnlyTheFileNamesOwnExtensionIsReplaced) {
     struct Case {
         std::u16string path, extension, expected;
     };
@@ -163,12 +151,10 @@ TEST_F(WorkFolderTest, OnlyTheFileNamesOwnExtensionIsReplaced)
         {u"/w/TallowMboxViewer/TmpFFFF.tmp", u".html", u"/w/TallowMboxViewer/TmpFFFF.html"},
         {u"/w/.tmp/Tmp2", u".html", u"/w/.tmp/Tmp2.html"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReplaceTempExtension(c.path, c.extension), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(ReplaceTempExtension(c.path, c.extension), c.expected);
 }
 
-TEST_F(WorkFolderTest, BlankPreviewPageUnderATempRootNamedLikeATempFile)
-{
+TEST_F(WorkFolderTest, BlankPreviewPageUnderATempRootNamedLikeATempFile) {
     const fs::path tmpRoot = fs::path(root) / "a.tmp";
     fs::create_directory(tmpRoot);
     const std::u16string page = CreateBlankPreviewPage(Utf16(tmpRoot.string()));
@@ -199,13 +185,12 @@ namespace {
 
 // A folder others may write to could hold their files and links under our
 // names; an existing one is refused, whoever else may read it.
-TEST_F(WorkFolderTest, RefusesAWorkFolderOthersMayWriteTo)
-{
+TEST_F(WorkFolderTest, RefusesAWorkFolderOthersMayWriteTo) {
     const struct {
         mode_t mode;
         bool used;
-    } cases[] = {{0700, true}, {0750, true}, {0755, true}, {0770, false}, {0720, false},
-                 {0703, false}, {0777, false}, {01777, false}};
+    } cases[] = {{0700, true},  {0750, true},  {0755, true},  {0770, false},
+                 {0720, false}, {0703, false}, {0777, false}, {01777, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const fs::path tempRoot = fs::path(root) / std::to_string(c.mode);

@@ -9,13 +9,13 @@ namespace tallow::mime::testing {
 
 // Writes "\n" as CR LF so that messages read naturally in the source.
 inline std::string Crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
 }
 
 inline const std::string kPlain = Crlf(
@@ -101,13 +101,13 @@ inline const std::string kNoClose = Crlf(
     "R0lGODlh\n");
 
 inline std::vector<std::string> VariedMessages() {
-  std::vector<std::string> all = {kPlain, kMixed, kNested, kNoBoundary, kNoClose};
-  all.push_back(Crlf("Subject: =?UTF-8?B?w6k=?=\nContent-Type: text/plain; name=n.txt\n\nbody"));
-  all.push_back(Crlf("Content-Type: multipart/mixed; boundary=q\n\n--q\nX: 1\n\n--q"));  // no CR LF
-  all.push_back(Crlf("A: 1\nB: 2"));                                                     // header fails
-  all.push_back(Crlf("Content-Type: multipart/mixed; boundary=\"a b\"\n\n--a b\n\nx\n--a b--\n"));
-  all.push_back(std::string("\r\n\r\n\0\0", 6));
-  return all;
+    std::vector<std::string> all = {kPlain, kMixed, kNested, kNoBoundary, kNoClose};
+    all.push_back(Crlf("Subject: =?UTF-8?B?w6k=?=\nContent-Type: text/plain; name=n.txt\n\nbody"));
+    all.push_back(Crlf("Content-Type: multipart/mixed; boundary=q\n\n--q\nX: 1\n\n--q"));  // no CR LF
+    all.push_back(Crlf("A: 1\nB: 2"));                                                     // header fails
+    all.push_back(Crlf("Content-Type: multipart/mixed; boundary=\"a b\"\n\n--a b\n\nx\n--a b--\n"));
+    all.push_back(std::string("\r\n\r\n\0\0", 6));
+    return all;
 }
 
 }  // namespace tallow::mime::testing

@@ -13,21 +13,21 @@ namespace tallow::mime {
 namespace {
 
 struct RoleCase {
-  const char* header;  // the part's header fields, LF line ends
-  bool listed;         // IsListedAttachment
-  bool body;           // IsBodyPart
-  bool clip;           // IsAttachment
+    const char* header;  // the part's header fields, LF line ends
+    bool listed;         // IsListedAttachment
+    bool body;           // IsBodyPart
+    bool clip;           // IsAttachment
 };
 
 class PartRoleCases : public ::testing::TestWithParam<RoleCase> {};
 
 TEST_P(PartRoleCases, DecidesEachRole) {
-  const std::string bytes = testing::Crlf(std::string(GetParam().header) + "\nbody\n");
-  CMimeBody part;
-  part.Load(bytes.data(), bytes.size());
-  EXPECT_EQ(IsListedAttachment(part), GetParam().listed) << GetParam().header;
-  EXPECT_EQ(IsBodyPart(part), GetParam().body) << GetParam().header;
-  EXPECT_EQ(part.IsAttachment(), GetParam().clip) << GetParam().header;
+    const std::string bytes = testing::Crlf(std::string(GetParam().header) + "\nbody\n");
+    CMimeBody part;
+    part.Load(bytes.data(), bytes.size());
+    EXPECT_EQ(IsListedAttachment(part), GetParam().listed) << GetParam().header;
+    EXPECT_EQ(IsBodyPart(part), GetParam().body) << GetParam().header;
+    EXPECT_EQ(part.IsAttachment(), GetParam().clip) << GetParam().header;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoleCase{"Content-Type: text/plain", false, true, false},
         RoleCase{"X-None: 1", false, true, false},  // no type: text
         RoleCase{"Content-Type: text/plain; name=\"notes.txt\"", false, true, true},
-        RoleCase{"Content-Type: text/plain\nContent-Disposition: attachment; filename=\"n.txt\"", false, false,
-                 true},
+        RoleCase{"Content-Type: text/plain\nContent-Disposition: attachment; filename=\"n.txt\"", false, false, true},
         RoleCase{"Content-Type: text/html\nContent-Disposition:  ATTACHMENT", false, false, false},
         RoleCase{"Content-Type: text/html\nContent-Disposition: inline", false, true, false},
         RoleCase{"Content-Type: application/pdf; name=\"a.pdf\"", true, false, true},

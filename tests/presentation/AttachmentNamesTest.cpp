@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "presentation/AttachmentNames.h"
 #include "TempMailbox.h"
+#include "presentation/AttachmentNames.h"
 
 using tallow::AttachmentNamesOf;
 using tallow::AttachmentReferenceName;
@@ -57,14 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
         NamesCase{"ExtendedSectionsInLatin1",
                   Mixed({"Content-Type: application/pdf; name*1=\" b\"; name*0*=iso-8859-1'fr'%E9t%E9"}),
                   u"\u00E9t\u00E9 b"},
-        NamesCase{"EncodedWordNameInKoi8",
-                  Mixed({"Content-Type: application/pdf; name=\"=?koi8-r?B?8NLJ18XU?=.pdf\""}),
+        NamesCase{"EncodedWordNameInKoi8", Mixed({"Content-Type: application/pdf; name=\"=?koi8-r?B?8NLJ18XU?=.pdf\""}),
                   u"\u041F\u0440\u0438\u0432\u0435\u0442.pdf"},
         // An empty RFC 2231 name is no attachment.
         NamesCase{"EmptyExtendedName", Mixed({"Content-Type: image/png; name*=utf-8''"}), u""},
         // Trailing commas are cut, inner empty names stay.
-        NamesCase{"EmptyPieces", Mixed({"Content-Type: image/gif; name=\",\"", "Content-Type: image/gif; name=y.gif",
-                                        "Content-Type: image/gif; name=\",\""}),
+        NamesCase{"EmptyPieces",
+                  Mixed({"Content-Type: image/gif; name=\",\"", "Content-Type: image/gif; name=y.gif",
+                         "Content-Type: image/gif; name=\",\""}),
                   u",,y.gif"},
         NamesCase{"CommaInName", Mixed({"Content-Type: image/gif; name=\"a,b.gif\""}), u"a,b.gif"},
         NamesCase{"Utf8Name", Mixed({"Content-Type: image/gif; name=\"=?UTF-8?B?w6kuZ2lm?=\""}), u"\u00E9.gif"},

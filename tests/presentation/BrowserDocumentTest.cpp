@@ -14,8 +14,8 @@ using tallow::mime::CMimeMessage;
 namespace {
 
 struct Shown {
-    std::string bodyType;     // the first part's Content-Type value
-    std::string body;         // its decoded bytes
+    std::string bodyType;  // the first part's Content-Type value
+    std::string body;      // its decoded bytes
     std::vector<std::string> inlineIds;
 };
 
@@ -78,12 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "Content-Type: text/html; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
                 "<b>caf=C3=A9</b>\n",
                 "text/html; charset=\"utf-8\"", "<b>caf\xC3\xA9</b>", ""},
-        DocCase{"Base64Plain",
-                "Content-Type: text/plain\nContent-Transfer-Encoding: base64\n\naGVsbG8gd29ybGQ=\n",
+        DocCase{"Base64Plain", "Content-Type: text/plain\nContent-Transfer-Encoding: base64\n\naGVsbG8gd29ybGQ=\n",
                 "text/html; charset=\"utf-8\"", "hello world", ""},
         // Undeclared 8bit Latin-1 is not UTF-8: read as Windows-1252.
-        DocCase{"EightBitLatin1", "Content-Transfer-Encoding: 8bit\n\ncaf\xE9\n",
-                "text/html; charset=\"windows-1252\"", "caf\xE9", ""},
+        DocCase{"EightBitLatin1", "Content-Transfer-Encoding: 8bit\n\ncaf\xE9\n", "text/html; charset=\"windows-1252\"",
+                "caf\xE9", ""},
         DocCase{"AlternativePrefersHtml", kAlt, "text/html; charset=\"utf-8\"", "html version", "plain"},
         DocCase{"MixedWithAttachment",
                 "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\nsee file\n"
@@ -166,8 +165,8 @@ TEST(BrowserDocument, NestedRelatedStartPartsAreSearchedOnce) {
 }
 
 TEST(BrowserDocument, LoneImageIsShownAsAnImage) {
-    const Shown shown = Parse(BuildBrowserDocument(
-        "Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n"));
+    const Shown shown =
+        Parse(BuildBrowserDocument("Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n"));
     EXPECT_NE(shown.body.find("<img src=\"cid:"), std::string::npos);
     ASSERT_EQ(shown.inlineIds.size(), 1u);
 }

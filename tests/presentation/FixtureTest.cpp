@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "TempMailbox.h"
 #include "presentation/MessagePreview.h"
 #include "presentation/MessageRow.h"
 #include "scan/PathText.h"
-#include "TempMailbox.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ TEST_P(Fixture, PreviewsMatch) {
 INSTANTIATE_TEST_SUITE_P(Mailboxes, Fixture, ::testing::Values("sample.mbox", "crlf.mbox", "sample.imm"),
                          [](const auto& info) {
                              std::string n = info.param;
-                             for (char& c : n) if (c == '.') c = '_';
+                             for (char& c : n)
+                                 if (c == '.') c = '_';
                              return n;
                          });
 

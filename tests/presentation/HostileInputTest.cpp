@@ -33,16 +33,15 @@ constexpr bool kTimed = true;
 struct HostileInput {
     const char* name;
     std::function<std::string(size_t)> make;  // the message at a size step
-    size_t small, large, largest;            // steps: the timed pair, and the one Stop is tried on
+    size_t small, large, largest;             // steps: the timed pair, and the one Stop is tried on
 };
 
 const HostileInput kInputs[] = {
     // Sizes well beyond the caches: below them a doubling costs more than twice.
     {"unclosed encoded words", UnclosedEncodedWords, 16u << 20, 32u << 20, 32u << 20},
-    {"nested related parts", [](size_t depth) { return NestedRelatedParts(static_cast<int>(depth)); }, 500, 1000,
-     1000},
-    {"nested parts around dash lines", [](size_t bytes) { return NestedPartsAroundDashLines(1000, bytes); },
-     8u << 20, 16u << 20, 32u << 20},
+    {"nested related parts", [](size_t depth) { return NestedRelatedParts(static_cast<int>(depth)); }, 500, 1000, 1000},
+    {"nested parts around dash lines", [](size_t bytes) { return NestedPartsAroundDashLines(1000, bytes); }, 8u << 20,
+     16u << 20, 32u << 20},
     // Sizes whose tables are both well beyond the processor's caches.
     {"many cid references", ManyContentIdReferences, 600000, 1200000, 1200000},
 };
@@ -52,7 +51,7 @@ void List(MailboxFile& file) { ListMessageRow(file, 0, false); }
 
 void Preview(MailboxFile& file, const TempFolder& work) {
     const PreviewResult preview = RenderMessagePreview(file, 0, false, work.Path16());
-    if (file.m_bRun == 0) return;  // the worker ends here once Stop is confirmed
+    if (file.m_bRun == 0) return;                     // the worker ends here once Stop is confirmed
     const mime::RunFlagScope stoppable(file.m_bRun);  // as the preview worker builds the browser's document
     BuildBrowserDocument(ReadFile(text::Utf16ToUtf8(preview.strMhtPath)));
 }
@@ -124,8 +123,7 @@ TEST(HostileInput, StopEndsListAndPreviewPromptly) {
             file->m_bRun = 0;
             const auto stopped = std::chrono::steady_clock::now();
             worker.join();
-            const double latency =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+            const double latency = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
             std::printf("[ stop     ] %s: returned %.3f s after Stop\n", input.name, latency);
             if (kTimed) EXPECT_LT(latency, 2.0);  // generous: the machine may be busy
             file->m_bRun = 1;

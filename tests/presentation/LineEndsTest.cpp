@@ -26,23 +26,20 @@ TEST_P(NormalizeCases, GivesTheFileRoundTripBytes) {
     EXPECT_EQ(bytes, GetParam().normalized);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NormalizeCases,
-    ::testing::Values(
-        LineEndCase{"Empty", "", ""},
-        LineEndCase{"NoBreaks", "abc", "abc"},
-        LineEndCase{"BareLf", "a\nb\n", "a\r\nb\r\n"},
-        LineEndCase{"LeadingLf", "\nFrom x\n", "\r\nFrom x\r\n"},
-        LineEndCase{"OnlyLeadingLf", "\nabc", "\r\nabc"},
-        // Existing pairs stay; only bare LFs gain a CR.
-        LineEndCase{"Mixed", "a\r\nb\nc\r", "a\r\nb\r\nc\r"},
-        // Nothing to insert before LFs: the second pass puts a LF after every CR.
-        LineEndCase{"BareCr", "a\rb\r", "a\r\nb\r\n"},
-        // The whole buffer is rewritten, past a 0 byte too.
-        LineEndCase{"PastZeroByte", "a\0b\nc"s, "a\0b\r\nc"s},
-        // Second pass on a CR LF pair (only reachable behind a 0 byte).
-        LineEndCase{"SecondPassDoublesPairs", "a\rb\0\r\n"s, "a\r\nb\0\r\n\n"s}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, NormalizeCases,
+                         ::testing::Values(LineEndCase{"Empty", "", ""}, LineEndCase{"NoBreaks", "abc", "abc"},
+                                           LineEndCase{"BareLf", "a\nb\n", "a\r\nb\r\n"},
+                                           LineEndCase{"LeadingLf", "\nFrom x\n", "\r\nFrom x\r\n"},
+                                           LineEndCase{"OnlyLeadingLf", "\nabc", "\r\nabc"},
+                                           // Existing pairs stay; only bare LFs gain a CR.
+                                           LineEndCase{"Mixed", "a\r\nb\nc\r", "a\r\nb\r\nc\r"},
+                                           // Nothing to insert before LFs: the second pass puts a LF after every CR.
+                                           LineEndCase{"BareCr", "a\rb\r", "a\r\nb\r\n"},
+                                           // The whole buffer is rewritten, past a 0 byte too.
+                                           LineEndCase{"PastZeroByte", "a\0b\nc"s, "a\0b\r\nc"s},
+                                           // Second pass on a CR LF pair (only reachable behind a 0 byte).
+                                           LineEndCase{"SecondPassDoublesPairs", "a\rb\0\r\n"s, "a\r\nb\0\r\n\n"s}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineEnds, CrLfIsLookedForBeforeTheFirstZeroByteOnly) {
     EXPECT_TRUE(tallow::HasCrLfBeforeNul("a\r\nb"));
@@ -146,15 +143,13 @@ const std::string kHtml = "Content-Type: text/html; charset=\"ISO-8859-1\"";
 INSTANTIATE_TEST_SUITE_P(
     Table, ForceHtmlCases,
     ::testing::Values(
-        ForceCase{"NoContentType", "From x\r\nSubject: a\r\n\r\nbody\r\n",
-                  "From x\r\nSubject: a\r\n\r\nbody\r\n"},
+        ForceCase{"NoContentType", "From x\r\nSubject: a\r\n\r\nbody\r\n", "From x\r\nSubject: a\r\n\r\nbody\r\n"},
         ForceCase{"PlainLeftAlone", "X: y\r\nContent-Type: text/plain\r\n\r\nbody\r\n",
                   "X: y\r\nContent-Type: text/plain\r\n\r\nbody\r\n"},
         ForceCase{"GifReplaced", "X: y\r\nContent-Type: image/gif\r\n\r\nGIF\r\n",
                   "X: y\r\n" + kHtml + "\n\r\nGIF\r\n"},
         // Continuation lines of the old field stay after the new line.
-        ForceCase{"FoldedKeepsContinuation",
-                  "X: y\r\nContent-Type: image/gif;\r\n name=a.gif\r\n\r\nb\r\n",
+        ForceCase{"FoldedKeepsContinuation", "X: y\r\nContent-Type: image/gif;\r\n name=a.gif\r\n\r\nb\r\n",
                   "X: y\r\n" + kHtml + "\n name=a.gif\r\n\r\nb\r\n"},
         // Any part naming text/html or text/plain keeps the message as it is.
         ForceCase{"TextPartLater",
@@ -169,11 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         ForceCase{"TwoBlanksReplaced", "X: y\r\nContent-Type:  text/plain\r\n\r\nb\r\n",
                   "X: y\r\n" + kHtml + "\n\r\nb\r\n"},
         // Bare LF lines never match the CR LF tag.
-        ForceCase{"BareLfUntouched", "X: y\nContent-Type: image/gif\n\nb\n",
-                  "X: y\nContent-Type: image/gif\n\nb\n"},
+        ForceCase{"BareLfUntouched", "X: y\nContent-Type: image/gif\n\nb\n", "X: y\nContent-Type: image/gif\n\nb\n"},
         // No CR after the first match: unchanged.
-        ForceCase{"NoCrAfterMatch", "X: y\r\nContent-Type: image/gif",
-                  "X: y\r\nContent-Type: image/gif"}),
+        ForceCase{"NoCrAfterMatch", "X: y\r\nContent-Type: image/gif", "X: y\r\nContent-Type: image/gif"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ForceHtml, ShortBuffersAreNotScanned) {

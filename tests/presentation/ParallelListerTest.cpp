@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
+#include "TempMailbox.h"
 #include "presentation/ParallelLister.h"
 #include "presentation/SummaryExtractor.h"
 #include "scan/PathText.h"
-#include "TempMailbox.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ std::vector<MessageRow> ListOneByOne(const tallow::MailboxFile& file, bool imm) 
 }
 
 // Lists with `jobs` threads; `stopAfter` messages tested, keepGoing says no.
-std::vector<MessageRow> ListInParallel(const tallow::MailboxFile& file, bool imm, unsigned jobs,
-                                       ListingEnd& end, long stopAfter = -1) {
+std::vector<MessageRow> ListInParallel(const tallow::MailboxFile& file, bool imm, unsigned jobs, ListingEnd& end,
+                                       long stopAfter = -1) {
     std::vector<MessageRow> rows;
     std::atomic<long> tested{0};
     ListingCallbacks callbacks;
@@ -89,8 +89,10 @@ std::string GenerateMailbox(size_t bytes, uint32_t seed) {
             m += "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b" + std::to_string(i) + "\"\n\n";
             const std::string d = "--b" + std::to_string(i);
             m += d + "\nContent-Type: text/plain\n\n" + body;
-            if (kind >= 4) m += d + "\nContent-Type: application/pdf; name=\"f.pdf\"\nContent-Disposition: attachment\n"
-                                    "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n";
+            if (kind >= 4)
+                m += d +
+                     "\nContent-Type: application/pdf; name=\"f.pdf\"\nContent-Disposition: attachment\n"
+                     "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n";
             m += d + "--\n";
         } else {
             m += "Content-Type: text/plain; charset=utf-8\n\n" + body;

@@ -62,8 +62,7 @@ TEST_P(PreviewDocumentCases, OneParseGivesWhatTheFileGives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PreviewDocumentCases,
-    ::testing::Values(LineEndCase{"bare_lf", kMessage},
-                      LineEndCase{"crlf", Replace(kMessage, "\n", "\r\n")},
+    ::testing::Values(LineEndCase{"bare_lf", kMessage}, LineEndCase{"crlf", Replace(kMessage, "\n", "\r\n")},
                       LineEndCase{"cr_only", Replace(kMessage, "\n", "\r")},
                       LineEndCase{"mixed", Replace(kMessage, "PDF\n", "PDF\r\n")},
                       LineEndCase{"leading_blank_line", "\n\n" + kMessage},

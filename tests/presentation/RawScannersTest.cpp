@@ -30,19 +30,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RawCase{"Empty", "", u"", u"", u""},
         // Value keeps the blank after the colon and the CR before the LF.
-        RawCase{"CrLfHeader", "From: a@x\r\nTo: b@y\r\nSubject: Hi\r\n\r\n", u" a@x\r", u" b@y\r",
-                u" Hi\r"},
+        RawCase{"CrLfHeader", "From: a@x\r\nTo: b@y\r\nSubject: Hi\r\n\r\n", u" a@x\r", u" b@y\r", u" Hi\r"},
         // Exact case only: "subject:" is not found by the raw scanner.
         RawCase{"LowerCaseTag", "subject: lower\nX: 1234567890\n", u"", u"", u""},
         // A tag followed directly by LF is passed over; the next one counts.
-        RawCase{"EmptyValueSkipped", "From:\nSubject:\nFrom: second\nSubject: later\n", u" second",
-                u"", u" later"},
+        RawCase{"EmptyValueSkipped", "From:\nSubject:\nFrom: second\nSubject: later\n", u" second", u"", u" later"},
         // Mid-line occurrences do not count; only the line start does.
         RawCase{"MidLineIgnored", "X-Note: To: nobody\nTo: real\n", u"", u" real", u""},
         // The shortest buffers: "From: x" is 7 bytes, within the early limit;
         // "To: x" is 5 bytes, just long enough.
-        RawCase{"FromAtEarlyLimit", "From: x", u"", u"", u""},
-        RawCase{"ToJustLongEnough", "To: x", u"", u" x", u""},
+        RawCase{"FromAtEarlyLimit", "From: x", u"", u"", u""}, RawCase{"ToJustLongEnough", "To: x", u"", u" x", u""},
         // Bytes are read one by one in Windows-1252, so UTF-8 is not reassembled.
         RawCase{"BytesAreCp1252", "Subject: caf\xC3\xA9 \x80\n", u"", u"", u" caf\u00C3\u00A9 \u20AC"},
         // A value runs to the end of the buffer when no LF follows.

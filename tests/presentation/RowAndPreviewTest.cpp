@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "TempMailbox.h"
 #include "presentation/MessagePreview.h"
 #include "presentation/MessageRow.h"
 #include "presentation/SummaryExtractor.h"
-#include "TempMailbox.h"
 
 using tallow::ListMessageRow;
 using tallow::RenderMessagePreview;
@@ -76,8 +76,7 @@ TEST(ListRow, ReadAheadWindowGivesTheSameRows) {
 
 TEST(ListRow, ImmFallsBackToRawScannersAndClearsReferences) {
     TempFolder folder;
-    const std::string bytes =
-        "Subject: s\r\n\r\nbody\r\n[%ImFilePath%]C:\\A\\Attachments\\x.pdf\r\nFrom: quoted@x\r\n";
+    const std::string bytes = "Subject: s\r\n\r\nbody\r\n[%ImFilePath%]C:\\A\\Attachments\\x.pdf\r\nFrom: quoted@x\r\n";
     auto file = OpenMailbox(folder, bytes, {0, bytes.size()}, "box.imm");
     const tallow::MessageRow row = ListMessageRow(*file, 0, true);
     EXPECT_EQ(row.summary.From, u" quoted@x\r");

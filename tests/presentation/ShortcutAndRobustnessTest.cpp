@@ -47,8 +47,9 @@ std::string RandomMessage(std::mt19937& rng) {
         return std::string(*(options.begin() + d(rng)));
     };
     std::function<std::string(int)> part = [&](int depth) -> std::string {
-        std::string h = pick({"", "Content-Transfer-Encoding: base64\n", "Content-Transfer-Encoding: quoted-printable\n",
-                              "Content-Disposition: attachment; filename=\"f.bin\"\n", "Content-ID: <x@y>\n"});
+        std::string h =
+            pick({"", "Content-Transfer-Encoding: base64\n", "Content-Transfer-Encoding: quoted-printable\n",
+                  "Content-Disposition: attachment; filename=\"f.bin\"\n", "Content-ID: <x@y>\n"});
         const std::string kind = depth < 4 ? pick({"leaf", "leaf", "multi", "multi", "broken"}) : "leaf";
         if (kind == "leaf") {
             h += pick({"Content-Type: text/plain\n", "Content-Type: image/png; name=p.png\n",
@@ -75,11 +76,11 @@ std::string RandomMessage(std::mt19937& rng) {
     }
     // Damage: a CR LF pair, a lone CR, a 0 byte or a cut at a random place.
     switch (rng() % 8) {
-        case 0: m.insert(rng() % (m.size() + 1), "\r\n"); break;
-        case 1: m.insert(rng() % (m.size() + 1), "\r"); break;
-        case 2: m.insert(rng() % (m.size() + 1), std::string(1, '\0')); break;
-        case 3: m.resize(rng() % (m.size() + 1)); break;
-        default: break;
+    case 0: m.insert(rng() % (m.size() + 1), "\r\n"); break;
+    case 1: m.insert(rng() % (m.size() + 1), "\r"); break;
+    case 2: m.insert(rng() % (m.size() + 1), std::string(1, '\0')); break;
+    case 3: m.resize(rng() % (m.size() + 1)); break;
+    default: break;
     }
     return m;
 }
@@ -114,12 +115,20 @@ TEST(Robustness, DeepNestingIsBounded) {
 
 TEST(Robustness, HostileShapesFinishQuickly) {
     const std::vector<std::string> inputs = {
-        std::string(4 << 20, '='),                                   // lone "=" runs
-        "Subject: " + std::string(2 << 20, '?') + "\r\n\r\n",        // megabyte-long header line
-        "Subject: " + std::string(1 << 20, 'x'),                     // unterminated megabyte field
-        [] { std::string s; for (int i = 0; i < 200000; ++i) s += "=?a?"; return s; }(),
-        "Content-Type: multipart/mixed; boundary=b\r\n\r\n" + [] {
-            std::string s; for (int i = 0; i < 100000; ++i) s += "--b\r\n\r\n"; return s; }(),
+        std::string(4 << 20, '='),                             // lone "=" runs
+        "Subject: " + std::string(2 << 20, '?') + "\r\n\r\n",  // megabyte-long header line
+        "Subject: " + std::string(1 << 20, 'x'),               // unterminated megabyte field
+        [] {
+            std::string s;
+            for (int i = 0; i < 200000; ++i) s += "=?a?";
+            return s;
+        }(),
+        "Content-Type: multipart/mixed; boundary=b\r\n\r\n" +
+            [] {
+                std::string s;
+                for (int i = 0; i < 100000; ++i) s += "--b\r\n\r\n";
+                return s;
+            }(),
         std::string(1 << 20, '\0'),
         std::string(1 << 20, '\r'),
         "Content-Type: text/plain; name=\"" + std::string(1 << 20, 'n'),
@@ -138,9 +147,10 @@ TEST(Robustness, HostileShapesFinishQuickly) {
 TEST(Robustness, LargeAttachmentScalesLinearly) {
     // One big base64 attachment: twice the size must not take four times as long.
     auto message = [](size_t lines) {
-        std::string m = "Subject: big\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
-                        "Content-Type: application/octet-stream; name=big.bin\n"
-                        "Content-Transfer-Encoding: base64\n\n";
+        std::string m =
+            "Subject: big\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
+            "Content-Type: application/octet-stream; name=big.bin\n"
+            "Content-Transfer-Encoding: base64\n\n";
         const std::string line(76, 'A');
         m.reserve(m.size() + lines * 77 + 16);
         for (size_t i = 0; i < lines; ++i) m += line + "\n";

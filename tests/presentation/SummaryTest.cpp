@@ -23,9 +23,7 @@ struct SummaryCase {
 
 class SummaryCases : public ::testing::TestWithParam<SummaryCase> {};
 
-TEST_P(SummaryCases, ReadsTheTopLevelFields) {
-    EXPECT_EQ(Summarize(GetParam().message), GetParam().expected);
-}
+TEST_P(SummaryCases, ReadsTheTopLevelFields) { EXPECT_EQ(Summarize(GetParam().message), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SummaryCases,
@@ -37,14 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "Date: Mon, 1 Jan 2024 10:00:00 +0000\n\nbody\n",
                     {u"c@d", u"A <a@b>", u"s", u"Mon, 1 Jan 2024 10:00:00 +0000", 0}},
         // Names are matched ignoring case; the first of two fields wins.
-        SummaryCase{"CaseAndDuplicates", "subject: lower\r\nTO: one\r\nTo: two\r\n\r\n",
-                    {u"one", u"", u"lower", u"", 0}},
+        SummaryCase{
+            "CaseAndDuplicates", "subject: lower\r\nTO: one\r\nTo: two\r\n\r\n", {u"one", u"", u"lower", u"", 0}},
         // Folding keeps its CR LF and blank, also when the mailbox had bare LF.
         SummaryCase{"FoldedValue", "Subject: a\n b\n\n", {u"", u"", u"a\r\n b", u"", 0}},
-        SummaryCase{"Utf8EncodedWord", "Subject: =?UTF-8?B?w6nDqQ==?=\r\n\r\n",
-                    {u"", u"", u"\u00E9\u00E9", u"", 0}},
+        SummaryCase{"Utf8EncodedWord", "Subject: =?UTF-8?B?w6nDqQ==?=\r\n\r\n", {u"", u"", u"\u00E9\u00E9", u"", 0}},
         // Latin-1 bytes are read in Windows-1252; "_" stays "_" in Q words.
-        SummaryCase{"Latin1QWord", "Subject: =?iso-8859-1?q?caf=E9_au_lait?=\r\n\r\n",
+        SummaryCase{"Latin1QWord",
+                    "Subject: =?iso-8859-1?q?caf=E9_au_lait?=\r\n\r\n",
                     {u"", u"", u"caf\u00E9 au lait", u"", 0}},
         // The date is the field's text, not reformatted.
         SummaryCase{"DateVerbatim", "Date: yesterday-ish\r\n\r\n", {u"", u"", u"", u"yesterday-ish", 0}},
@@ -76,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttachmentCase{"PlainText", "Content-Type: text/plain\r\n\r\nhi\r\n", 0},
         // A text part with a filename counts.
         AttachmentCase{"TextWithFilename",
-                       "Content-Type: text/plain\r\nContent-Disposition: attachment; filename=n.txt\r\n\r\nx\r\n",
-                       1},
+                       "Content-Type: text/plain\r\nContent-Disposition: attachment; filename=n.txt\r\n\r\nx\r\n", 1},
         AttachmentCase{"SinglePartWithName", "Content-Type: image/gif; name=\"a b.gif\"\r\n\r\nx\r\n", 1},
         // An empty name is no name.
         AttachmentCase{"EmptyName", "Content-Type: image/gif; name=\"\"\r\n\r\nx\r\n", 0},

@@ -16,7 +16,7 @@
 namespace tallow::testing {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tallow-pres-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
@@ -35,7 +35,7 @@ public:
         return path;
     }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -46,8 +46,8 @@ inline std::string ReadFile(const std::string& path) {
 
 // Opens the bytes as a mailbox; with no offsets given, the "From " scan runs.
 inline std::unique_ptr<MailboxFile> OpenMailbox(const TempFolder& folder, const std::string& bytes,
-                                               std::vector<uint64_t> offsets = {},
-                                               const std::string& name = "box.mbox") {
+                                                std::vector<uint64_t> offsets = {},
+                                                const std::string& name = "box.mbox") {
     auto file = std::make_unique<MailboxFile>();
     if (!file->Open(text::Utf8ToUtf16(folder.Write(name, bytes)))) std::abort();
     if (offsets.empty()) file->ScanFromLines();

@@ -14,8 +14,7 @@ struct FromCase {
 
 class FromScanTable : public ::testing::TestWithParam<FromCase> {};
 
-TEST_P(FromScanTable, GivesTheBoundaryTable)
-{
+TEST_P(FromScanTable, GivesTheBoundaryTable) {
     const FromCase& c = GetParam();
     EXPECT_EQ(ScanBytes(c.bytes, false), c.offsets);
 }
@@ -24,37 +23,33 @@ const std::string kMessage = "Subject: a\n\nbody\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FromScanTable,
-    ::testing::Values(
-        FromCase{"Empty", "", {0}},
-        FromCase{"NoBoundary", "no mailbox here", {0, 15}},
-        FromCase{"FirstLineIsNoBoundary", "From a\nbody\n", {0, 12}},
-        FromCase{"TwoMessagesLf", "From a\nx\nFrom b\ny\n", {0, 8, 18}},
-        FromCase{"LeadingLfGivesZeroTwice", "\nFrom a\n", {0, 0, 8}},
-        FromCase{"CrLfBoundaryIsTheLf", "From a\r\nx\r\nFrom b\r\n", {0, 10, 19}},
-        FromCase{"LoneCrBoundaryIsTheCr", "From a\rx\rFrom b\r", {0, 8, 16}},
-        FromCase{"LfCrBoundaryIsTheCrOnly", "x\n\rFrom b\n", {0, 2, 10}},
-        FromCase{"NotBoundaries", "x\nFrom:a\nfrom a\nFROM a\n>From a\n From a\nFrom", {0, 43}},
-        FromCase{"FromAtEndDoesNotFit", "x\nFrom", {0, 6}},
-        FromCase{"FromSpaceAtEndFits", "x\nFrom ", {0, 1, 7}},
-        FromCase{"NoFinalLineBreak", "From a\nx\nFrom b", {0, 8, 15}},
-        FromCase{"BodyLineIsBoundaryWhateverFollows", "From a\n\nFrom the desk of\n", {0, 7, 25}},
-        FromCase{"AdjacentBoundaries", "\nFrom \nFrom \n", {0, 0, 6, 13}}),
+    ::testing::Values(FromCase{"Empty", "", {0}}, FromCase{"NoBoundary", "no mailbox here", {0, 15}},
+                      FromCase{"FirstLineIsNoBoundary", "From a\nbody\n", {0, 12}},
+                      FromCase{"TwoMessagesLf", "From a\nx\nFrom b\ny\n", {0, 8, 18}},
+                      FromCase{"LeadingLfGivesZeroTwice", "\nFrom a\n", {0, 0, 8}},
+                      FromCase{"CrLfBoundaryIsTheLf", "From a\r\nx\r\nFrom b\r\n", {0, 10, 19}},
+                      FromCase{"LoneCrBoundaryIsTheCr", "From a\rx\rFrom b\r", {0, 8, 16}},
+                      FromCase{"LfCrBoundaryIsTheCrOnly", "x\n\rFrom b\n", {0, 2, 10}},
+                      FromCase{"NotBoundaries", "x\nFrom:a\nfrom a\nFROM a\n>From a\n From a\nFrom", {0, 43}},
+                      FromCase{"FromAtEndDoesNotFit", "x\nFrom", {0, 6}},
+                      FromCase{"FromSpaceAtEndFits", "x\nFrom ", {0, 1, 7}},
+                      FromCase{"NoFinalLineBreak", "From a\nx\nFrom b", {0, 8, 15}},
+                      FromCase{"BodyLineIsBoundaryWhateverFollows", "From a\n\nFrom the desk of\n", {0, 7, 25}},
+                      FromCase{"AdjacentBoundaries", "\nFrom \nFrom \n", {0, 0, 6, 13}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FromScan, ProgressOfA250ByteFile)
-{
+TEST(FromScan, ProgressOfA250ByteFile) {
     const std::string path = WriteScratchFile("progress250.mbox", std::string(250, 'x'));
     MailboxFile file;
     RecordingSink sink;
     file.m_hOwner = &sink;
     ScanFile(file, path, false);
-    const std::vector<std::pair<char, uint64_t>> expected = {
-        {'R', 1000}, {'S', 0}, {'S', 0}, {'S', 400}, {'S', 800}, {'S', 1000}};
+    const std::vector<std::pair<char, uint64_t>> expected = {{'R', 1000}, {'S', 0},   {'S', 0},
+                                                             {'S', 400},  {'S', 800}, {'S', 1000}};
     EXPECT_EQ(sink.calls, expected);
 }
 
-TEST(FromScan, ProgressOfAnEmptyFileIsResetStartAndEnd)
-{
+TEST(FromScan, ProgressOfAnEmptyFileIsResetStartAndEnd) {
     const std::string path = WriteScratchFile("progress0.mbox", "");
     MailboxFile file;
     RecordingSink sink;
@@ -71,24 +66,19 @@ struct StoppingSink : RecordingSink {
     uint64_t stopAt = 0;
     uint64_t position = 0;  // position of the next step; the first step comes before the loop
     int steps = 0;
-    void ProgressStep(uint64_t wParam) override
-    {
+    void ProgressStep(uint64_t wParam) override {
         RecordingSink::ProgressStep(wParam);
-        if (steps++ == 0)
-            return;
-        if (position == stopAt)
-            file->m_bRun = 0;
+        if (steps++ == 0) return;
+        if (position == stopAt) file->m_bRun = 0;
         position += 100;
     }
 };
 
-TEST(FromScan, StopLeavesTheEntriesOfEarlierPositionsOnly)
-{
+TEST(FromScan, StopLeavesTheEntriesOfEarlierPositionsOnly) {
     // Boundaries at 150, 250 and 350; Stop during the step at 200 is seen at
     // position 201 and keeps the entries of 0 and 150.
     std::string bytes(400, 'x');
-    for (size_t p : {150, 250, 350})
-        bytes.replace(p, 6, "\nFrom ");
+    for (size_t p : {150, 250, 350}) bytes.replace(p, 6, "\nFrom ");
     const std::string path = WriteScratchFile("stop.mbox", bytes);
     MailboxFile file;
     file.SetScanBufferSize(1);
@@ -102,8 +92,7 @@ TEST(FromScan, StopLeavesTheEntriesOfEarlierPositionsOnly)
     EXPECT_EQ(sink.calls.back(), std::make_pair('S', uint64_t{1000}));
 }
 
-TEST(FromScan, StopBeforePositionZeroLeavesAnEmptyTable)
-{
+TEST(FromScan, StopBeforePositionZeroLeavesAnEmptyTable) {
     const std::string path = WriteScratchFile("stop0.mbox", "From a\nx\nFrom b\n");
     MailboxFile file;
     RecordingSink sink;
@@ -116,11 +105,9 @@ TEST(FromScan, StopBeforePositionZeroLeavesAnEmptyTable)
     EXPECT_EQ(sink.calls, expected);
 }
 
-TEST(FromScan, FallbackBufferGivesTheSameTable)
-{
+TEST(FromScan, FallbackBufferGivesTheSameTable) {
     std::string bytes;
-    for (int i = 0; i < 3000; ++i)
-        bytes += (i % 3 ? "From x\r\nline\r\n" : "From y\nbody From z\n\r");
+    for (int i = 0; i < 3000; ++i) bytes += (i % 3 ? "From x\r\nline\r\n" : "From y\nbody From z\n\r");
     const std::string path = WriteScratchFile("fallback.mbox", bytes);
     MailboxFile normal;
     MailboxFile fallback;

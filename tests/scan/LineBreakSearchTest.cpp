@@ -9,8 +9,7 @@
 namespace tallow {
 namespace {
 
-TEST(LineBreakSearch, FindsThePairAtEveryOffsetAndNothingBeyondCount)
-{
+TEST(LineBreakSearch, FindsThePairAtEveryOffsetAndNothingBeyondCount) {
     for (size_t length : {1, 2, 31, 32, 33, 63, 64, 65, 130}) {
         for (size_t at = 0; at < length; ++at) {
             for (const char* pair : {"\nF", "\rF"}) {
@@ -28,8 +27,7 @@ TEST(LineBreakSearch, FindsThePairAtEveryOffsetAndNothingBeyondCount)
     }
 }
 
-TEST(LineBreakSearch, BreakWithoutTheNextByteIsNoMatch)
-{
+TEST(LineBreakSearch, BreakWithoutTheNextByteIsNoMatch) {
     std::string bytes(200, '\n');
     bytes.back() = 'M';
     EXPECT_EQ(FindBreakFollowedBy(bytes.data(), bytes.size() - 1, 'M', false), bytes.size() - 2);

@@ -12,8 +12,7 @@
 namespace tallow::test {
 namespace {
 
-TEST(MailboxFileOpen, OnlyRegularFilesOpenAndNothingBlocks)
-{
+TEST(MailboxFileOpen, OnlyRegularFilesOpenAndNothingBlocks) {
     const std::string folder = ScratchFolder() + "/a-folder";
     ::mkdir(folder.c_str(), 0700);
     const std::string fifo = ScratchFolder() + "/a-fifo";
@@ -29,8 +28,7 @@ TEST(MailboxFileOpen, OnlyRegularFilesOpenAndNothingBlocks)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
-TEST(MailboxFileRead, ReadsAreClampedToTheCurrentSize)
-{
+TEST(MailboxFileRead, ReadsAreClampedToTheCurrentSize) {
     const std::string path = WriteScratchFile("read.mbox", "0123456789");
     MailboxFile file;
     ASSERT_TRUE(file.Open(U16(path)));
@@ -44,11 +42,9 @@ TEST(MailboxFileRead, ReadsAreClampedToTheCurrentSize)
     EXPECT_EQ(file.ReadRange(6, 3), "") << "a negative extent reads as nothing";
 }
 
-TEST(MailboxFileRead, AFileThatShrinksGivesShortReadsNotACrash)
-{
+TEST(MailboxFileRead, AFileThatShrinksGivesShortReadsNotACrash) {
     std::string bytes;
-    for (int i = 0; i < 2000; ++i)
-        bytes += "From a\nline\n";
+    for (int i = 0; i < 2000; ++i) bytes += "From a\nline\n";
     const std::string path = WriteScratchFile("shrink.mbox", bytes);
     MailboxFile file;
     ASSERT_TRUE(file.Open(U16(path)));
@@ -66,19 +62,16 @@ struct ShrinkingSink : ProgressSink {
     std::string path;
     int steps = 0;
     void ProgressReset(uint64_t, uint64_t) override {}
-    void ProgressStep(uint64_t) override
-    {
+    void ProgressStep(uint64_t) override {
         if (++steps == 3) {
             ASSERT_EQ(::truncate(path.c_str(), 50), 0);
         }
     }
 };
 
-TEST(MailboxFileScan, AFileThatShrinksDuringTheScanEndsTheTableAtItsOldLength)
-{
+TEST(MailboxFileScan, AFileThatShrinksDuringTheScanEndsTheTableAtItsOldLength) {
     std::string bytes;
-    for (int i = 0; i < 100; ++i)
-        bytes += "From a\nline\n";
+    for (int i = 0; i < 100; ++i) bytes += "From a\nline\n";
     const std::string path = WriteScratchFile("shrinking.mbox", bytes);
     MailboxFile file;
     file.SetScanBufferSize(16);
@@ -96,8 +89,7 @@ TEST(MailboxFileScan, AFileThatShrinksDuringTheScanEndsTheTableAtItsOldLength)
     EXPECT_LT(file.m_offsets[file.m_offsets.size() - 2], 100u + 16u + 5u);
 }
 
-TEST(MailboxFileScan, EntriesBeyondFourGigabytesAreExact)
-{
+TEST(MailboxFileScan, EntriesBeyondFourGigabytesAreExact) {
     // A sparse file: the holes cost no disk.
     const std::string path = ScratchFolder() + "/sparse.mbox";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -116,7 +108,11 @@ TEST(MailboxFileScan, EntriesBeyondFourGigabytesAreExact)
     struct LastSteps : ProgressSink {
         uint64_t previous = 0, last = 0, count = 0;
         void ProgressReset(uint64_t, uint64_t) override {}
-        void ProgressStep(uint64_t value) override { previous = last; last = value; ++count; }
+        void ProgressStep(uint64_t value) override {
+            previous = last;
+            last = value;
+            ++count;
+        }
     } sink;
     MailboxFile file;
     file.m_hOwner = &sink;
@@ -132,8 +128,7 @@ TEST(MailboxFileScan, EntriesBeyondFourGigabytesAreExact)
     ::unlink(path.c_str());
 }
 
-TEST(MailboxFileScan, HolesOfASparseFileScanLikeWrittenZeros)
-{
+TEST(MailboxFileScan, HolesOfASparseFileScanLikeWrittenZeros) {
     // Lines right at the 1 MiB read edges and at hole edges; the small
     // fallback buffer reads every byte, the large one skips the holes.
     const std::string path = ScratchFolder() + "/holes.mbox";

@@ -26,8 +26,8 @@ std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end(
 std::string Messages(int n) {
     std::string text;
     for (int i = 0; i < n; ++i)
-        text += "From sender@example.com Mon Jan  1 00:00:00 2024\nSubject: message " +
-                std::to_string(i) + "\n\nbody line\n\n";
+        text += "From sender@example.com Mon Jan  1 00:00:00 2024\nSubject: message " + std::to_string(i) +
+                "\n\nbody line\n\n";
     return text;
 }
 
@@ -50,7 +50,7 @@ struct Entry {
 // Stands in for the frame: records what the worker does. Every method takes
 // the lock so that a test can stop the worker from another thread.
 class RecordingHost : public ScanWorkerHost, public tallow::ProgressSink {
-public:
+  public:
     std::vector<std::u16string> selected;
     std::atomic<bool> running{true};
     std::vector<TreeNode> nodes;  // node id = index + 1
@@ -70,13 +70,27 @@ public:
 
     bool IsProcessRunning() override { return running.load(); }
     void ClearProcessRunning() override { running = false; }
-    size_t SelectedFileCount() override { std::lock_guard g(lock); return selected.size(); }
-    std::u16string SelectedFile(size_t i) override { std::lock_guard g(lock); return selected.at(i); }
-    void ClearSelectedFiles() override { std::lock_guard g(lock); selected.clear(); }
-    void SetCurrentFile(const std::u16string& p) override { std::lock_guard g(lock); currentFile = p; }
-    int NextMailboxNumber() override { std::lock_guard g(lock); return ++mailboxCount; }
-    MailboxFile* RegisterMailbox(std::unique_ptr<MailboxFile> f, const std::u16string& p, bool imm,
-                                 bool dir) override {
+    size_t SelectedFileCount() override {
+        std::lock_guard g(lock);
+        return selected.size();
+    }
+    std::u16string SelectedFile(size_t i) override {
+        std::lock_guard g(lock);
+        return selected.at(i);
+    }
+    void ClearSelectedFiles() override {
+        std::lock_guard g(lock);
+        selected.clear();
+    }
+    void SetCurrentFile(const std::u16string& p) override {
+        std::lock_guard g(lock);
+        currentFile = p;
+    }
+    int NextMailboxNumber() override {
+        std::lock_guard g(lock);
+        return ++mailboxCount;
+    }
+    MailboxFile* RegisterMailbox(std::unique_ptr<MailboxFile> f, const std::u16string& p, bool imm, bool dir) override {
         std::lock_guard g(lock);
         current = f.get();
         if (scanBufferSize) current->SetScanBufferSize(scanBufferSize);
@@ -84,19 +98,33 @@ public:
         return current;
     }
     tallow::ProgressSink* Progress() override { return this; }
-    ScanWorkerHost::Node InsertNode(ScanWorkerHost::Node parent, const std::u16string& text,
-                                    int image) override {
+    ScanWorkerHost::Node InsertNode(ScanWorkerHost::Node parent, const std::u16string& text, int image) override {
         std::lock_guard g(lock);
         nodes.push_back({parent, text, image});
         if (nodes.size() == stopAtNode) Stop();
         return nodes.size();
     }
-    void SetNodeData(ScanWorkerHost::Node n, std::uint32_t d) override { std::lock_guard g(lock); nodes.at(n - 1).data = d; }
-    void SetNodeCheck(ScanWorkerHost::Node n, bool c) override { std::lock_guard g(lock); nodes.at(n - 1).checked = c; }
-    void ExpandNode(ScanWorkerHost::Node n) override { std::lock_guard g(lock); nodes.at(n - 1).expanded = true; }
-    void AddOutputLine(const std::u16string& line) override { std::lock_guard g(lock); lines.push_back(line); }
+    void SetNodeData(ScanWorkerHost::Node n, std::uint32_t d) override {
+        std::lock_guard g(lock);
+        nodes.at(n - 1).data = d;
+    }
+    void SetNodeCheck(ScanWorkerHost::Node n, bool c) override {
+        std::lock_guard g(lock);
+        nodes.at(n - 1).checked = c;
+    }
+    void ExpandNode(ScanWorkerHost::Node n) override {
+        std::lock_guard g(lock);
+        nodes.at(n - 1).expanded = true;
+    }
+    void AddOutputLine(const std::u16string& line) override {
+        std::lock_guard g(lock);
+        lines.push_back(line);
+    }
     void HideProgress() override { progressHidden = true; }
-    void ShowInfoBox(const std::u16string& text) override { std::lock_guard g(lock); boxes.push_back(text); }
+    void ShowInfoBox(const std::u16string& text) override {
+        std::lock_guard g(lock);
+        boxes.push_back(text);
+    }
 
     void ProgressReset(uint64_t, uint64_t) override {}
     void ProgressStep(uint64_t perMille) override {
@@ -109,9 +137,8 @@ public:
     }
 };
 
-
 class ScanWorkerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("scanworker-" + std::to_string(getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -164,9 +191,8 @@ TEST_F(ScanWorkerTest, TwoFilesGiveTwoRootsWithCountNodesAndNumbers) {
     EXPECT_TRUE(host.nodes[0].expanded);
 
     const std::vector<std::u16string> expectedLines = {
-        u"Processing File: " + first, u"Total number of emails found: (3)",
-        u"Processing File: " + second, u"Total number of emails found: (1)",
-        tallow::kScanCompletedText};
+        u"Processing File: " + first, u"Total number of emails found: (3)", u"Processing File: " + second,
+        u"Total number of emails found: (1)", tallow::kScanCompletedText};
     EXPECT_EQ(host.lines, expectedLines);
     EXPECT_EQ(host.boxes, std::vector<std::u16string>{tallow::kScanCompletedText});
     EXPECT_TRUE(host.selected.empty());
@@ -235,8 +261,7 @@ TEST_F(ScanWorkerTest, EmptySelectionRunsOnlyTheCompletion) {
 
 TEST_F(ScanWorkerTest, StopDuringSecondOfThreeFiles) {
     RecordingHost host;
-    host.selected = {Write("a.mbox", Messages(5)), Write("b.mbox", Messages(400)),
-                     Write("c.mbox", Messages(5))};
+    host.selected = {Write("a.mbox", Messages(5)), Write("b.mbox", Messages(400)), Write("c.mbox", Messages(5))};
     host.stopInFile = 1;
     host.stopAtPerMille = 500;
     host.scanBufferSize = 256;
@@ -253,8 +278,7 @@ TEST_F(ScanWorkerTest, StopDuringSecondOfThreeFiles) {
     // The first file's count is whole, the second's says it stopped short,
     // and the scan ends saying it was stopped.
     EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), tallow::TotalEmailsFoundLine(5)), host.lines.end());
-    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), tallow::StoppedEmailsFoundLine(count)),
-              host.lines.end());
+    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), tallow::StoppedEmailsFoundLine(count)), host.lines.end());
     EXPECT_EQ(host.lines.back(), tallow::kScanStoppedText);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0], tallow::kScanStoppedText);
@@ -265,8 +289,7 @@ TEST_F(ScanWorkerTest, StopDuringSecondOfThreeFiles) {
 // the file in hand still ends at once instead of being read to the end.
 TEST_F(ScanWorkerTest, StopBeforeTheFileIsCurrentEndsItsScanAtOnce) {
     RecordingHost host;
-    host.selected = {Write("a.mbox", Messages(2)), Write("b.mbox", Messages(400)),
-                     Write("c.mbox", Messages(2))};
+    host.selected = {Write("a.mbox", Messages(2)), Write("b.mbox", Messages(400)), Write("c.mbox", Messages(2))};
     host.stopAtNode = 3;  // b's root node
     tallow::ScanWorker(host);
     ASSERT_EQ(host.nodes.size(), 4u);

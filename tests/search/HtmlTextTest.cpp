@@ -19,7 +19,9 @@ TEST(HtmlText, KeepsWhatAReaderSees) {
         {"<!-- comment -->text", "text"},
         {"<a title=\"a > b\">link</a>", " link "},
         {"caf&eacute; &amp; cr&egrave;me&nbsp;x", "caf\xC3\xA9 & cr\xC3\xA8me x"},
-        {"&#233;&#xE9;&#X41;", "\xC3\xA9\xC3\xA9" "A"},
+        {"&#233;&#xE9;&#X41;",
+         "\xC3\xA9\xC3\xA9"
+         "A"},
         {"&unknown; &#; & x", "&unknown; &#; & x"},
         {"a < b", "a < b"},
         {"&#0;&#x110000;", "\xEF\xBF\xBD\xEF\xBF\xBD"},

@@ -14,8 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "search/MailboxIndex.h"
@@ -81,7 +81,7 @@ const std::string kEncoded =
     "YmFzZXNpeHR5Zm91ciB0YWlsd29yZA==\n";  // "basesixtyfour tailword"
 
 class SearchIndexTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
         std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/tallow-search-XXXXXX";
@@ -158,19 +158,21 @@ TEST_F(SearchIndexTest, FindsWordsOnlyWhereTheyAreSearched) {
         {"budgetname", {0}},
         {"attachment:budgetname", {0}},
         {"attachment:pdf", {0}},
-        {"cafe", {0}},                    // diacritics ignored both ways
+        {"cafe", {0}},  // diacritics ignored both ways
         {"caf\xC3\xA9", {0}},
         {"htmlword", {1}},
-        {"ete", {1}},                     // an entity decoded
-        {"deja", {1}},                    // Latin-1 read as declared
-        {"gr\xC3\xBC\xC3\x9F" "e", {3}},  // an encoded-word subject
-        {"basesixtyfour", {3}},           // base64 text decoded
+        {"ete", {1}},   // an entity decoded
+        {"deja", {1}},  // Latin-1 read as declared
+        {"gr\xC3\xBC\xC3\x9F"
+         "e",
+         {3}},                   // an encoded-word subject
+        {"basesixtyfour", {3}},  // base64 text decoded
         {"\"two words\"", {2}},
         {"\"words two\"", {2}},
         {"\"apart two\"", {}},
         {"subject:\"prefixation testing\"", {2}},
         {"prefix*", {2}},
-        {"prefix", {}},                   // whole words only
+        {"prefix", {}},  // whole words only
         {"bodyword OR htmlword", {0, 1}},
         {"alpha", {0, 1}},
         {"alpha -bodyword", {1}},
@@ -178,8 +180,8 @@ TEST_F(SearchIndexTest, FindsWordsOnlyWhereTheyAreSearched) {
         {"-bodyword -htmlword", {2, 3}},
         {"alpha OR -alpha", {0, 1, 2, 3}},
         {"after:2023-01-01", {0, 3}},
-        {"before:2023-01-01", {1}},       // the undated message matches neither
-        {"after:2023-01-03", {3}},        // 09:00 -0800 is 17:00 UTC
+        {"before:2023-01-01", {1}},  // the undated message matches neither
+        {"after:2023-01-03", {3}},   // 09:00 -0800 is 17:00 UTC
         {"before:2023-01-03", {0, 1}},
         {"has:attachment", {0}},
         {"-has:attachment", {1, 2, 3}},
@@ -192,14 +194,14 @@ TEST_F(SearchIndexTest, FindsWordsOnlyWhereTheyAreSearched) {
         {"secret", {}},
         {"stylehidden", {}},
         {"scripthidden", {}},
-        {"\"--\" bodyword", {0}},         // a term without words drops out
+        {"\"--\" bodyword", {0}},  // a term without words drops out
     };
     for (const Case& c : cases) EXPECT_EQ(Find(index, c.query), c.items) << c.query;
 }
 
 TEST_F(SearchIndexTest, QueryErrors) {
-    const char* cases[] = {"", "   ", "\"\"", "before:2023-1-1", "after:2023-02-30", "after:yesterday",
-                           "has:nothing", "-- **"};
+    const char* cases[] = {
+        "", "   ", "\"\"", "before:2023-1-1", "after:2023-02-30", "after:yesterday", "has:nothing", "-- **"};
     for (const char* text : cases) {
         SearchQuery query;
         std::string error;
@@ -255,10 +257,11 @@ TEST_F(SearchIndexTest, AppendedMessagesAreAdded) {
         ASSERT_TRUE(Update(index, m_run).complete);
     }
     // The last message grows (its text changes) and a new one follows.
-    Write("more of the tail: growword\n\n"
-          "From eve@example.com Wed Jan  4 10:00:00 2023\n"
-          "From: Eve <eve@example.com>\nSubject: appended\n\nappendedword\n",
-          std::ios::app);
+    Write(
+        "more of the tail: growword\n\n"
+        "From eve@example.com Wed Jan  4 10:00:00 2023\n"
+        "From: Eve <eve@example.com>\nSubject: appended\n\nappendedword\n",
+        std::ios::app);
     MailboxIndex index = Index();
     const IndexStatus status = Update(index, m_run);
     ASSERT_TRUE(status.ok) << status.error;
@@ -391,12 +394,12 @@ TEST_F(SearchIndexTest, WaitingForAnotherUpdateEndsWithStop) {
 
 // Clears the run flag once the first message is written, as Stop does.
 class StopAfterFirstStep : public ProgressSink {
-public:
+  public:
     explicit StopAfterFirstStep(std::atomic<uint8_t>& run) : m_run(run) {}
     void ProgressReset(uint64_t, uint64_t) override {}
     void ProgressStep(uint64_t) override { m_run = 0; }
 
-private:
+  private:
     std::atomic<uint8_t>& m_run;
 };
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
+#include <filesystem>
 
 #include "SnapshotTestFiles.h"
 
@@ -18,25 +18,21 @@ using snapshot_test::WriteFile;
 
 namespace {
 
-mode_t ModeOf(const std::string& path)
-{
+mode_t ModeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
     return info.st_mode & 07777;
 }
 
-size_t EntriesIn(const std::string& folder)
-{
+size_t EntriesIn(const std::string& folder) {
     size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
-        ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
     return count;
 }
 
 }  // namespace
 
-TEST(AtomicFileWrite, ReplacesTheContentsAndKeepsThePermissions)
-{
+TEST(AtomicFileWrite, ReplacesTheContentsAndKeepsThePermissions) {
     ScratchFolder dir;
     const std::string target = dir.Path("s.MBOX2PSTKVR");
     WriteFile(target, "old contents that are longer than the new ones");
@@ -48,8 +44,7 @@ TEST(AtomicFileWrite, ReplacesTheContentsAndKeepsThePermissions)
     EXPECT_EQ(EntriesIn(dir.Root()), 1u);  // no temporary file left behind
 }
 
-TEST(AtomicFileWrite, NewFileGetsTheUmaskDefault)
-{
+TEST(AtomicFileWrite, NewFileGetsTheUmaskDefault) {
     ScratchFolder dir;
     const mode_t old = ::umask(027);
     EXPECT_EQ(WriteFileAtomically(dir.Path("new"), "x"), "");
@@ -57,8 +52,7 @@ TEST(AtomicFileWrite, NewFileGetsTheUmaskDefault)
     EXPECT_EQ(ModeOf(dir.Path("new")), 0640u);
 }
 
-TEST(AtomicFileWrite, WritesThroughSymbolicLinksAndKeepsThem)
-{
+TEST(AtomicFileWrite, WritesThroughSymbolicLinksAndKeepsThem) {
     ScratchFolder dir;
     ASSERT_EQ(::mkdir(dir.Path("real").c_str(), 0700), 0);
     WriteFile(dir.Path("real/target"), "old");
@@ -82,8 +76,7 @@ TEST(AtomicFileWrite, WritesThroughSymbolicLinksAndKeepsThem)
     EXPECT_NE(WriteFileAtomically(dir.Path("loop-a"), "x"), "");
 }
 
-TEST(AtomicFileWrite, AFailedWriteLeavesThePreviousFileWhole)
-{
+TEST(AtomicFileWrite, AFailedWriteLeavesThePreviousFileWhole) {
     ScratchFolder dir;
     const std::string target = dir.Path("s.MBOX2PSTKVR");
     const std::string previous(100, 'p');
@@ -105,8 +98,7 @@ TEST(AtomicFileWrite, AFailedWriteLeavesThePreviousFileWhole)
     EXPECT_EQ(EntriesIn(dir.Root()), 1u);
 }
 
-TEST(AtomicFileWrite, RefusesTargetsItCannotReplaceSafely)
-{
+TEST(AtomicFileWrite, RefusesTargetsItCannotReplaceSafely) {
     ScratchFolder dir;
     ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0700), 0);
     ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
@@ -120,8 +112,7 @@ TEST(AtomicFileWrite, RefusesTargetsItCannotReplaceSafely)
     EXPECT_NE(WriteFileAtomically("", "x"), "");
 }
 
-TEST(AtomicFileWrite, AFailedSnapshotSaveSaysWhereAndWhy)
-{
+TEST(AtomicFileWrite, AFailedSnapshotSaveSaysWhereAndWhy) {
     ScratchFolder dir;
     const std::u16string path = dir.Path16("no-such-folder/s.MBOX2PSTKVR");
     const SnapshotSaveResult result = SaveSnapshot(path, {});
@@ -130,10 +121,8 @@ TEST(AtomicFileWrite, AFailedSnapshotSaveSaysWhereAndWhy)
     EXPECT_NE(result.strError.find(u"No such file or directory"), std::u16string::npos);
 }
 
-TEST(AtomicFileWrite, AnotherUsersLinkIsNeverFollowed)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "giving a link to another user needs root";
+TEST(AtomicFileWrite, AnotherUsersLinkIsNeverFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
     ScratchFolder dir;
     const std::string target = dir.Path("root-only");
     WriteFile(target, "precious");

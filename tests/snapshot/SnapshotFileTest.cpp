@@ -4,8 +4,8 @@
 
 #include <sys/stat.h>
 
-#include "scan/PathText.h"
 #include "SnapshotTestFiles.h"
+#include "scan/PathText.h"
 
 using namespace tallow;
 using namespace tallow::snapshot;
@@ -23,21 +23,18 @@ const std::string kThreeMessages =
 // Clears the run flag once the scan has passed the first hundred bytes, the
 // way the Stop command does from the UI thread.
 class StopAfterFirstStep : public ProgressSink {
-public:
+  public:
     explicit StopAfterFirstStep(MailboxFile& file) : m_file(file) {}
     void ProgressReset(uint64_t, uint64_t) override {}
-    void ProgressStep(uint64_t perMille) override
-    {
-        if (perMille > 0 && perMille < 1000)
-            m_file.m_bRun = 0;
+    void ProgressStep(uint64_t perMille) override {
+        if (perMille > 0 && perMille < 1000) m_file.m_bRun = 0;
     }
 
-private:
+  private:
     MailboxFile& m_file;
 };
 
-MailboxEntry ScannedEntry(const std::u16string& path, bool stop = false)
-{
+MailboxEntry ScannedEntry(const std::u16string& path, bool stop = false) {
     MailboxEntry entry;
     entry.strPath = path;
     entry.pFile = std::make_unique<MailboxFile>();
@@ -51,21 +48,19 @@ MailboxEntry ScannedEntry(const std::u16string& path, bool stop = false)
         entry.pFile->m_hOwner = &stopper;
         entry.pFile->SetScanBufferSize(16);  // the flag is seen between reads
     }
-    if (entry.pFile->Open(path))
-        entry.bIsImm ? entry.pFile->ScanMimeVersion(path) : entry.pFile->ScanFromLines();
+    if (entry.pFile->Open(path)) entry.bIsImm ? entry.pFile->ScanMimeVersion(path) : entry.pFile->ScanFromLines();
     entry.pFile->m_hOwner = nullptr;
     return entry;
 }
 
 class SnapshotFileTest : public ::testing::Test {
-protected:
+  protected:
     ScratchFolder dir;
 };
 
 }  // namespace
 
-TEST_F(SnapshotFileTest, RoundTripsScannedMailboxesExactly)
-{
+TEST_F(SnapshotFileTest, RoundTripsScannedMailboxesExactly) {
     WriteFile(dir.Path("three.mbox"), kThreeMessages);
     WriteFile(dir.Path("empty.mbox"), "");
     WriteFile(dir.Path("stopped.mbox"), kThreeMessages);
@@ -104,8 +99,7 @@ TEST_F(SnapshotFileTest, RoundTripsScannedMailboxesExactly)
     EXPECT_EQ(ReadFile(dir.Path("again.MBOX2PSTKVR")), saved);
 }
 
-TEST_F(SnapshotFileTest, FlagsComeFromThePathAndTheDiskNotFromTheFile)
-{
+TEST_F(SnapshotFileTest, FlagsComeFromThePathAndTheDiskNotFromTheFile) {
     WriteFile(dir.Path("kept.imm"), "MIME-Version: 1.0\r\n\r\nx");
     WriteFile(dir.Path("IMM.IMM"), "");
     ASSERT_EQ(::mkdir(dir.Path("Attachments").c_str(), 0700), 0);
@@ -134,8 +128,7 @@ TEST_F(SnapshotFileTest, FlagsComeFromThePathAndTheDiskNotFromTheFile)
     EXPECT_FALSE(second.entries[0].bHasAttachmentsDir);
 }
 
-TEST_F(SnapshotFileTest, MailboxesThatCannotBeOpenedKeepTheirTablesButReadNothing)
-{
+TEST_F(SnapshotFileTest, MailboxesThatCannotBeOpenedKeepTheirTablesButReadNothing) {
     WriteFile(dir.Path("a.mbox"), kThreeMessages);
     std::vector<MailboxEntry> entries;
     entries.push_back(ScannedEntry(dir.Path16("a.mbox")));
@@ -161,8 +154,7 @@ TEST_F(SnapshotFileTest, MailboxesThatCannotBeOpenedKeepTheirTablesButReadNothin
     EXPECT_EQ(LoadSnapshot(dir.Path16("moved.MBOX2PSTKVR")).entries[0].pFile->m_offsets, table);
 }
 
-TEST_F(SnapshotFileTest, OffsetsBeyondTheMailboxNeverReadOutsideIt)
-{
+TEST_F(SnapshotFileTest, OffsetsBeyondTheMailboxNeverReadOutsideIt) {
     WriteFile(dir.Path("small.mbox"), "From a\nbody\n");  // 12 bytes
     const std::vector<SnapshotRecord> records = {
         {dir.Path16("small.mbox"), false, false, {0, 7, 3, 1ULL << 40, UINT64_MAX}},
@@ -173,13 +165,12 @@ TEST_F(SnapshotFileTest, OffsetsBeyondTheMailboxNeverReadOutsideIt)
     const MailboxFile& file = *loaded.entries[0].pFile;
     ASSERT_TRUE(file.IsOpen());
     EXPECT_EQ(file.ReadMessage(0), "From a\n");
-    EXPECT_EQ(file.ReadMessage(1), "");        // a negative extent reads nothing
+    EXPECT_EQ(file.ReadMessage(1), "");             // a negative extent reads nothing
     EXPECT_EQ(file.ReadMessage(2), "m a\nbody\n");  // clamped to the end of the file
     EXPECT_EQ(file.ReadMessage(3), "");
 }
 
-TEST_F(SnapshotFileTest, EveryTruncationOfARealSnapshotLoadsInBoundsOrIsRefused)
-{
+TEST_F(SnapshotFileTest, EveryTruncationOfARealSnapshotLoadsInBoundsOrIsRefused) {
     WriteFile(dir.Path("three.mbox"), kThreeMessages);
     std::vector<MailboxEntry> entries;
     entries.push_back(ScannedEntry(dir.Path16("three.mbox")));
@@ -192,8 +183,7 @@ TEST_F(SnapshotFileTest, EveryTruncationOfARealSnapshotLoadsInBoundsOrIsRefused)
         SnapshotLoadResult loaded = LoadSnapshot(dir.Path16("cut.MBOX2PSTKVR"));
         ASSERT_NE(loaded.status, SnapshotLoadStatus::NotOpened);
         ASSERT_LE(loaded.entries.size(), 2u);
-        for (const MailboxEntry& entry : loaded.entries)
-            EXPECT_LE(entry.pFile->m_offsets.size(), 4u);
+        for (const MailboxEntry& entry : loaded.entries) EXPECT_LE(entry.pFile->m_offsets.size(), 4u);
         if (loaded.status == SnapshotLoadStatus::Damaged) {
             const std::string error(loaded.strError.begin(), loaded.strError.end());
             EXPECT_NE(error.find("cut.MBOX2PSTKVR"), std::string::npos) << error;
@@ -210,8 +200,7 @@ TEST_F(SnapshotFileTest, EveryTruncationOfARealSnapshotLoadsInBoundsOrIsRefused)
     EXPECT_TRUE(loaded.entries[0].pFile->IsOpen());
 }
 
-TEST_F(SnapshotFileTest, SnapshotsThatAreNoRegularFilesAreNotOpened)
-{
+TEST_F(SnapshotFileTest, SnapshotsThatAreNoRegularFilesAreNotOpened) {
     ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0700), 0);
     for (const char* name : {"missing", "fifo", "folder"}) {
@@ -224,8 +213,7 @@ TEST_F(SnapshotFileTest, SnapshotsThatAreNoRegularFilesAreNotOpened)
     }
 }
 
-TEST_F(SnapshotFileTest, ASnapshotThatIsOneOfTheMailboxesIsNeverWritten)
-{
+TEST_F(SnapshotFileTest, ASnapshotThatIsOneOfTheMailboxesIsNeverWritten) {
     WriteFile(dir.Path("a.mbox"), kThreeMessages);
     WriteFile(dir.Path("b.mbox"), kThreeMessages);
     ASSERT_EQ(::symlink(dir.Path("b.mbox").c_str(), dir.Path("link-to-b").c_str()), 0);

@@ -29,7 +29,7 @@ int InkPixels(const QImage& image, const QRect& area, const QColor& background) 
 
 class HeaderViewerTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void layoutBeforeAndAfterReset() {
         CTallowStaticViewer viewer;
         viewer.resize(800, 400);
@@ -68,23 +68,27 @@ private slots:
         viewer.resize(400, 200);
         const QImage img = PaintOnly(viewer);
         const int w = 400, h = 200;
-        const struct { int x, y; QColor colour; } cases[] = {
-            {0, 0, QColor(138, 146, 166)},       // top and left line 0
-            {100, 1, QColor(133, 141, 160)},     // top line 1
-            {100, 4, QColor(117, 124, 141)},     // top line 4 (line 5 lies under the inner frame)
-            {2, 100, QColor(126, 133, 151)},     // left line 2
-            {4, 100, QColor(113, 119, 136)},     // left line 4
-            {100, h - 5, QColor(106, 112, 128)}, // bottom line 0
-            {100, h - 1, QColor(131, 139, 158)}, // bottom line 4
-            {w - 5, 100, QColor(106, 112, 128)}, // right line 0
-            {w - 1, 100, QColor(131, 139, 158)}, // right line 4
-            {5, 150, Qt::black},                 // the inner frame, left
-            {w - 6, 150, Qt::black},             // the inner frame, right
-            {100, h - 6, Qt::black},             // the inner frame, bottom
+        const struct {
+            int x, y;
+            QColor colour;
+        } cases[] = {
+            {0, 0, QColor(138, 146, 166)},        // top and left line 0
+            {100, 1, QColor(133, 141, 160)},      // top line 1
+            {100, 4, QColor(117, 124, 141)},      // top line 4 (line 5 lies under the inner frame)
+            {2, 100, QColor(126, 133, 151)},      // left line 2
+            {4, 100, QColor(113, 119, 136)},      // left line 4
+            {100, h - 5, QColor(106, 112, 128)},  // bottom line 0
+            {100, h - 1, QColor(131, 139, 158)},  // bottom line 4
+            {w - 5, 100, QColor(106, 112, 128)},  // right line 0
+            {w - 1, 100, QColor(131, 139, 158)},  // right line 4
+            {5, 150, Qt::black},                  // the inner frame, left
+            {w - 6, 150, Qt::black},              // the inner frame, right
+            {100, h - 6, Qt::black},              // the inner frame, bottom
         };
         for (const auto& c : cases)
-            QVERIFY2(QColor(img.pixel(c.x, c.y)) == c.colour,
-                     qPrintable(QString("pixel %1,%2 is %3").arg(c.x).arg(c.y).arg(QColor(img.pixel(c.x, c.y)).name())));
+            QVERIFY2(
+                QColor(img.pixel(c.x, c.y)) == c.colour,
+                qPrintable(QString("pixel %1,%2 is %3").arg(c.x).arg(c.y).arg(QColor(img.pixel(c.x, c.y)).name())));
         // The raised frame of the header box: light top-left, dark bottom-right.
         QCOMPARE(img.pixel(50, 6), viewer.palette().color(QPalette::Light).rgb());
         QCOMPARE(img.pixel(50, 115), viewer.palette().color(QPalette::Dark).rgb());

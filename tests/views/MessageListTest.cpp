@@ -26,12 +26,17 @@ MessageListRow Row(uint64_t item, std::u16string subject, bool attachments = fal
 
 class MessageListTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void columnsHeadersAndTracking() {
         CTallowmereTopListCtrl list;
         QHeaderView* header = list.header();
-        const struct { int width; QString text; bool image; bool resizable; } expected[] = {
-            {24, "", true, false}, {24, "", true, false}, {300, "To", false, false},
+        const struct {
+            int width;
+            QString text;
+            bool image;
+            bool resizable;
+        } expected[] = {
+            {24, "", true, false},      {24, "", true, false},         {300, "To", false, false},
             {300, "From", false, true}, {300, "Subject", false, true}, {200, "Arrival Date/Time", false, true},
         };
         QCOMPARE(list.model()->columnCount(), 6);
@@ -141,7 +146,7 @@ private slots:
         QCOMPARE(moved.count(), 2);
         QCOMPARE(moved.at(1).at(0).toInt(), 1);
         QTest::keyClick(&list, Qt::Key_Home);
-        QTest::keyClick(&list, Qt::Key_Home);  // already there: no move
+        QTest::keyClick(&list, Qt::Key_Home);                     // already there: no move
         QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);  // extends: no move either
         QCOMPARE(moved.count(), 3);
         // Enter asks for the current row's preview at once.
@@ -160,10 +165,13 @@ private slots:
     void headerClicksSortStablyAndKeepItemDataAndSelection() {
         CTallowmereTopListCtrl list;
         list.resize(900, 400);
-        const struct { std::u16string date, subject; bool clip; } rows[] = {
+        const struct {
+            std::u16string date, subject;
+            bool clip;
+        } rows[] = {
             {u"Mon, 1 Jan 2024 10:00:00 +0000", u"item 10", false},
             {u"no date here", u"Émile", true},
-            {u"1 Jan 24 09:00 EST", u"item 9", false},      // two-digit year, named zone: 14:00 UTC
+            {u"1 Jan 24 09:00 EST", u"item 9", false},          // two-digit year, named zone: 14:00 UTC
             {u"Sun, 31 Dec 2023 23:59 -0800", u"emile", true},  // no seconds: 07:59 UTC on 1 Jan
             {u"", u"ITEM 10", false},
             {u"01 Jan 2024 12:30:00 GMT", u"alpha", false},
@@ -186,7 +194,11 @@ private slots:
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
         };
-        const struct { int column; std::vector<uint64_t> expected; Qt::SortOrder order; } steps[] = {
+        const struct {
+            int column;
+            std::vector<uint64_t> expected;
+            Qt::SortOrder order;
+        } steps[] = {
             // Dated rows in UTC order, undated after them (stable among themselves).
             {MessageListModel::ColDate, {30, 0, 50, 20, 10, 40}, Qt::AscendingOrder},
             {MessageListModel::ColDate, {20, 50, 0, 30, 10, 40}, Qt::DescendingOrder},
@@ -229,9 +241,12 @@ private slots:
             for (int r = 0; r < list.GetItemCount(); ++r) out.push_back(list.GetItemData(r));
             return out;
         };
-        const struct { QString text; std::vector<uint64_t> expected; } cases[] = {
-            {"café", {0, 1, 2, 3}}, {"CAFÉS", {3}}, {"cafe", {0, 1, 2, 3}}, {"zoe", {2}},
-            {"nothing", {}}, {"", {0, 1, 2, 3, 4}}, {"toc", {0, 1, 3}},  // "to" + subject in To
+        const struct {
+            QString text;
+            std::vector<uint64_t> expected;
+        } cases[] = {
+            {"café", {0, 1, 2, 3}}, {"CAFÉS", {3}},        {"cafe", {0, 1, 2, 3}}, {"zoe", {2}},
+            {"nothing", {}},        {"", {0, 1, 2, 3, 4}}, {"toc", {0, 1, 3}},  // "to" + subject in To
         };
         for (const auto& c : cases) {
             list.SetFilter(c.text);

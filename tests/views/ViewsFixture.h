@@ -34,10 +34,8 @@ inline HTREEITEM AddMailbox(CMainFrame& frame, const QString& path, std::vector<
     entry.pFile = std::make_unique<tallow::MailboxFile>();
     const bool opened = entry.pFile->Open(entry.strPath);
     if (opened) {
-        if (offsets.empty())
-            entry.pFile->ScanFromLines();
-        else
-            entry.pFile->m_offsets = std::move(offsets);
+        if (offsets.empty()) entry.pFile->ScanFromLines();
+        else entry.pFile->m_offsets = std::move(offsets);
     }
     const uint64_t count = tallow::MessageCount(entry.pFile->m_offsets);
     frame.Session().m_mailboxes.push_back(std::move(entry));
@@ -70,7 +68,8 @@ inline QByteArray ThreeMessages() {
         "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n"
         "--XX\nContent-Type: application/msword; name=\"b.doc\"\nContent-Disposition: attachment; filename=\"b.doc\"\n"
         "Content-Transfer-Encoding: base64\n\n0M8R4A==\n"
-        "--XX\nContent-Type: text/plain; name=\"notes.txt\"\nContent-Disposition: attachment; filename=\"notes.txt\"\n\n"
+        "--XX\nContent-Type: text/plain; name=\"notes.txt\"\nContent-Disposition: attachment; "
+        "filename=\"notes.txt\"\n\n"
         "notes\n--XX--\n"
         "\n"
         "From e@example.com Wed Jan  3 00:00:00 2024\n"

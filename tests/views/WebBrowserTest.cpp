@@ -11,8 +11,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
-#include "tests/views/WidgetTestMain.h"
 #include "presentation/BrowserDocument.h"
+#include "tests/views/WidgetTestMain.h"
 #include "views/PreviewScheme.h"
 #include "views/WebBrowser.h"
 
@@ -33,7 +33,10 @@ QString PageText(CTallowmereWebBrowser& browser, const QString& path) {
     if (!loaded.wait(15000)) return QStringLiteral("<timeout>");
     QString text;
     bool done = false;
-    browser.page()->toPlainText([&](const QString& t) { text = t; done = true; });
+    browser.page()->toPlainText([&](const QString& t) {
+        text = t;
+        done = true;
+    });
     for (int i = 0; i < 250 && !done; ++i) QTest::qWait(20);
     return done ? text : QStringLiteral("<no text>");
 }
@@ -48,17 +51,17 @@ QString Publish(const QByteArray& message) {
 
 class WebBrowserTest : public QObject {
     Q_OBJECT
-private:
+  private:
     QTemporaryDir m_dir;
 
-private slots:
+  private slots:
     void showsLocalPageWithoutRunningScript() {
         CTallowmereWebBrowser browser;
         browser.resize(600, 400);
         browser.show();
         const QString page = WriteFile(m_dir, "page.html",
-            "<html><body><p>Hello page</p>"
-            "<script>document.body.innerHTML='script ran';</script></body></html>");
+                                       "<html><body><p>Hello page</p>"
+                                       "<script>document.body.innerHTML='script ran';</script></body></html>");
         QCOMPARE(PageText(browser, page).trimmed(), QString("Hello page"));
         QVERIFY(browser.IsSilent());
     }
@@ -68,29 +71,47 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("absent");
         const QByteArray hdr = "From: a@example.com\nSubject: hi\nMIME-Version: 1.0\n";
-        QTest::newRow("plain LF, first line From") << QByteArray("From a@example.com Mon Jan  1 00:00:00 2024\n" + hdr +
-            "Content-Type: text/plain; charset=us-ascii\n\nJust <plain> words\n") << "Just <plain> words" << "";
-        QTest::newRow("no content type") << QByteArray(hdr + "\nBare body text\n") << "Bare body text" << "";
-        QTest::newRow("html 8bit CRLF") << QByteArray(hdr + "Content-Type: text/html; charset=utf-8\n"
-            "Content-Transfer-Encoding: 8bit\n\n<p>caf\xc3\xa9 <i>ok</i></p>\n").replace("\n", "\r\n")
-            << QString::fromUtf8("caf\xc3\xa9 ok") << "<p>";
-        QTest::newRow("alternative LF 8bit") << QByteArray(hdr +
-            "Content-Type: multipart/alternative; boundary=\"b1\"\n\n"
-            "--b1\nContent-Type: text/plain; charset=utf-8\n\nplain version\n"
-            "--b1\nContent-Type: text/html; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n"
-            "<html><body><b>HTML version</b> caf\xc3\xa9</body></html>\n--b1--\n")
+        QTest::newRow("plain LF, first line From")
+            << QByteArray("From a@example.com Mon Jan  1 00:00:00 2024\n" + hdr +
+                          "Content-Type: text/plain; charset=us-ascii\n\nJust <plain> words\n")
+            << "Just <plain> words"
+            << "";
+        QTest::newRow("no content type") << QByteArray(hdr + "\nBare body text\n") << "Bare body text"
+                                         << "";
+        QTest::newRow("html 8bit CRLF") << QByteArray(
+                                               hdr +
+                                               "Content-Type: text/html; charset=utf-8\n"
+                                               "Content-Transfer-Encoding: 8bit\n\n<p>caf\xc3\xa9 <i>ok</i></p>\n")
+                                               .replace("\n", "\r\n")
+                                        << QString::fromUtf8("caf\xc3\xa9 ok") << "<p>";
+        QTest::newRow("alternative LF 8bit")
+            << QByteArray(hdr +
+                          "Content-Type: multipart/alternative; boundary=\"b1\"\n\n"
+                          "--b1\nContent-Type: text/plain; charset=utf-8\n\nplain version\n"
+                          "--b1\nContent-Type: text/html; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n"
+                          "<html><body><b>HTML version</b> caf\xc3\xa9</body></html>\n--b1--\n")
             << QString::fromUtf8("HTML version caf\xc3\xa9") << "plain version";
-        QTest::newRow("quoted-printable latin1") << QByteArray(hdr + "Content-Type: text/plain; charset=iso-8859-1\n"
-            "Content-Transfer-Encoding: quoted-printable\n\nna=EFve soft=\nbreak\n") << QString::fromUtf8("na\xc3\xafve softbreak") << "=EF";
-        QTest::newRow("base64 html") << QByteArray(hdr + "Content-Type: text/html\nContent-Transfer-Encoding: base64\n\n" +
-            QByteArray("<h1>Decoded heading</h1>").toBase64() + "\n") << "Decoded heading" << "PGgx";
-        QTest::newRow("mixed with related inside") << QByteArray(hdr +
-            "Content-Type: multipart/mixed; boundary=\"m\"\n\n"
-            "--m\nContent-Type: multipart/related; boundary=\"r\"\n\n"
-            "--r\nContent-Type: text/html\n\n<p>Nested body</p><img src=\"cid:pic@x\">\n"
-            "--r\nContent-Type: image/png\nContent-ID: <pic@x>\nContent-Transfer-Encoding: base64\n\niVBORw0KGgo=\n--r--\n"
-            "--m\nContent-Type: application/pdf; name=\"a.pdf\"\nContent-Disposition: attachment\n"
-            "Content-Transfer-Encoding: base64\n\nJVBERi0=\n--m--\n") << "Nested body" << "JVBERi0";
+        QTest::newRow("quoted-printable latin1")
+            << QByteArray(hdr +
+                          "Content-Type: text/plain; charset=iso-8859-1\n"
+                          "Content-Transfer-Encoding: quoted-printable\n\nna=EFve soft=\nbreak\n")
+            << QString::fromUtf8("na\xc3\xafve softbreak") << "=EF";
+        QTest::newRow("base64 html") << QByteArray(hdr +
+                                                   "Content-Type: text/html\nContent-Transfer-Encoding: base64\n\n" +
+                                                   QByteArray("<h1>Decoded heading</h1>").toBase64() + "\n")
+                                     << "Decoded heading"
+                                     << "PGgx";
+        QTest::newRow("mixed with related inside")
+            << QByteArray(hdr +
+                          "Content-Type: multipart/mixed; boundary=\"m\"\n\n"
+                          "--m\nContent-Type: multipart/related; boundary=\"r\"\n\n"
+                          "--r\nContent-Type: text/html\n\n<p>Nested body</p><img src=\"cid:pic@x\">\n"
+                          "--r\nContent-Type: image/png\nContent-ID: <pic@x>\nContent-Transfer-Encoding: "
+                          "base64\n\niVBORw0KGgo=\n--r--\n"
+                          "--m\nContent-Type: application/pdf; name=\"a.pdf\"\nContent-Disposition: attachment\n"
+                          "Content-Transfer-Encoding: base64\n\nJVBERi0=\n--m--\n")
+            << "Nested body"
+            << "JVBERi0";
     }
 
     void renderedMessagesShowTheirText() {
@@ -115,7 +136,8 @@ private slots:
         const QByteArray message =
             "From: a@example.com\nSubject: pic\nMIME-Version: 1.0\n"
             "Content-Type: multipart/related; boundary=\"r\"\n\n"
-            "--r\nContent-Type: text/html\n\n<body style=\"margin:0\"><img src=\"cid:red@x\" width=200 height=200></body>\n"
+            "--r\nContent-Type: text/html\n\n<body style=\"margin:0\"><img src=\"cid:red@x\" width=200 "
+            "height=200></body>\n"
             "--r\nContent-Type: image/png\nContent-ID: <red@x>\nContent-Transfer-Encoding: base64\n\n" +
             png.toBase64() + "\n--r--\n";
         CTallowmereWebBrowser browser;
@@ -134,8 +156,10 @@ private slots:
         // A message's document; then a page file with the engine's own wall against remote
         // loads taken down, so that only the interceptor stands in the way.
         QTest::newRow("message") << ""
-            << QByteArray("From: spam@example.com\r\nSubject: tracking\r\nMIME-Version: 1.0\r\n"
-                          "Content-Type: text/html; charset=us-ascii\r\n\r\n") << false;
+                                 << QByteArray(
+                                        "From: spam@example.com\r\nSubject: tracking\r\nMIME-Version: 1.0\r\n"
+                                        "Content-Type: text/html; charset=us-ascii\r\n\r\n")
+                                 << false;
         QTest::newRow("page") << "remote.html" << QByteArray() << true;
     }
 
@@ -152,13 +176,21 @@ private slots:
         if (reachesInterceptor)
             browser.page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         const int blockedBefore = CTallowmereWebBrowser::BlockedRequestCount();
-        const QByteArray html =
-            "<html><head><link rel=stylesheet href=\"" + base + "/s.css\">"
-            "<style>@font-face{font-family:x;src:url(" + base + "/f.woff)} body{font-family:x;"
-            "background:url(" + base + "/bg.png)}</style></head><body>"
-            "<p>Visible text</p><img src=\"" + base + "/pixel.gif\">"
-            "<iframe src=\"" + base + "/frame.html\"></iframe>"
-            "<img src=\"file:///etc/hostname\"></body></html>\r\n";
+        const QByteArray html = "<html><head><link rel=stylesheet href=\"" + base +
+                                "/s.css\">"
+                                "<style>@font-face{font-family:x;src:url(" +
+                                base +
+                                "/f.woff)} body{font-family:x;"
+                                "background:url(" +
+                                base +
+                                "/bg.png)}</style></head><body>"
+                                "<p>Visible text</p><img src=\"" +
+                                base +
+                                "/pixel.gif\">"
+                                "<iframe src=\"" +
+                                base +
+                                "/frame.html\"></iframe>"
+                                "<img src=\"file:///etc/hostname\"></body></html>\r\n";
         const QString text =
             PageText(browser, fileName.isEmpty() ? Publish(header + html) : WriteFile(m_dir, fileName, header + html));
         QVERIFY2(text.contains("Visible text"), qPrintable(text));

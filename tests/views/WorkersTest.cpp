@@ -1,16 +1,16 @@
 // The listing and preview workers and the snapshot commands, driven through
 // a real main frame with scripted prompts.
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QElapsedTimer>
 #include <QThread>
-#include <QDir>
-#include <QRegularExpression>
 
-#include "dialogs/UiPrompts.h"
 #include "app/WindowMessages.h"
+#include "dialogs/UiPrompts.h"
 #include "snapshot/SnapshotFormat.h"
 #include "tests/app/ShellTestMain.h"
 #include "tests/presentation/HostileInputs.h"
@@ -43,7 +43,7 @@ class WorkersTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
-private slots:
+  private slots:
     void listsThreeMessages() {
         FrameFixture f;
         CMainFrame& frame = *f.frame;
@@ -56,7 +56,10 @@ private slots:
 
         CTallowmereTopListCtrl* list = frame.m_pMessageList;
         QCOMPARE(list->GetItemCount(), 3);
-        const struct { QString to, from, subject, date; bool clip; } rows[] = {
+        const struct {
+            QString to, from, subject, date;
+            bool clip;
+        } rows[] = {
             {"Bob <b@example.com>", "Alice <a@example.com>", "First", "Mon, 1 Jan 2024 10:00:00 +0000", false},
             {"Dan <d@example.com>", "Carol <c@example.com>", QString::fromUtf8("Caf\xc3\xa9 files"),
              "Tue, 2 Jan 2024 11:00:00 +0000", true},
@@ -72,8 +75,8 @@ private slots:
             QCOMPARE(list->Model()->HasAttachments(r), rows[r].clip);
         }
         const QStringList out = Output(frame);
-        QCOMPARE(out.mid(out.size() - 3), QStringList({"Please wait while box.mbox folder is scanning....",
-                                                       "Displaying email items.", kDone}));
+        QCOMPARE(out.mid(out.size() - 3),
+                 QStringList({"Please wait while box.mbox folder is scanning....", "Displaying email items.", kDone}));
         QCOMPARE(frame.CaptionText(), QString("box.mbox [3]"));
         QCOMPARE(f.Messages(), QStringList({kDone}));
         QVERIFY(!frame.ProgressBar()->isVisible());
@@ -116,8 +119,8 @@ private slots:
         QCOMPARE(list->GetItemText(0, 4), QString("First"));
         for (int r = 0; r < 3; ++r) QCOMPARE(list->GetItemData(r), uint64_t(r));
         QVERIFY(list->Model()->HasAttachments(1));
-        QCOMPARE(Output(frame).mid(linesBefore), QStringList({"Please wait while kept.mbox folder is scanning....",
-                                                              "Displaying email items.", kDone}));
+        QCOMPARE(Output(frame).mid(linesBefore),
+                 QStringList({"Please wait while kept.mbox folder is scanning....", "Displaying email items.", kDone}));
         QCOMPARE(frame.CaptionText(), QString("kept.mbox [3]"));
         QCOMPARE(f.Messages(), QStringList({kDone, kDone}));
         QVERIFY(!frame.ProgressBar()->isVisible());
@@ -165,8 +168,9 @@ private slots:
         QDir(m_dir.path()).mkpath("Attachments");
         // The second message's From line is in its body: the MIME summary finds
         // none, the raw scanner does. The first one refers to an attachment file.
-        const QByteArray first = "MIME-Version: 1.0\r\nSubject: With file\r\nFrom: a@example.com\r\nTo: b@example.com\r\n\r\n"
-                                 "see [%ImFilePath%]C:\\x\\Attachments\\1.jpg\r\n";
+        const QByteArray first =
+            "MIME-Version: 1.0\r\nSubject: With file\r\nFrom: a@example.com\r\nTo: b@example.com\r\n\r\n"
+            "see [%ImFilePath%]C:\\x\\Attachments\\1.jpg\r\n";
         const QByteArray second = "MIME-Version: 1.0\r\nSubject: Raw\r\n\r\nFrom: raw@example.com\r\n";
         const QString path = WriteMailbox(m_dir, "box.imm", first + second);
         HTREEITEM node = AddMailbox(frame, path, {0, uint64_t(first.size()), uint64_t(first.size() + second.size())});
@@ -305,7 +309,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toString() == frame.LastPreviewUrl(), 20000);
         QString text;
         bool done = false;
-        viewer->Browser()->page()->toPlainText([&](const QString& t) { text = t; done = true; });
+        viewer->Browser()->page()->toPlainText([&](const QString& t) {
+            text = t;
+            done = true;
+        });
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QVERIFY2(text.contains("See the files"), qPrintable(text));
     }
