@@ -58,12 +58,12 @@ MailboxSession::BusyGuard::BusyGuard(MailboxSession& session) : m_session(&sessi
     if (session.m_nGuards++ == 0) emit session.busyChanged(true);
 }
 
-MailboxSession::BusyGuard::BusyGuard(BusyGuard&& other) noexcept : m_session(std::exchange(other.m_session, nullptr)) {}
+MailboxSession::BusyGuard::BusyGuard(BusyGuard&& other) noexcept : m_session(std::exchange(other.m_session, {})) {}
 
 MailboxSession::BusyGuard& MailboxSession::BusyGuard::operator=(BusyGuard&& other) noexcept {
     if (this != &other) {
         Release();
-        m_session = std::exchange(other.m_session, nullptr);
+        m_session = std::exchange(other.m_session, {});
     }
     return *this;
 }
@@ -71,7 +71,7 @@ MailboxSession::BusyGuard& MailboxSession::BusyGuard::operator=(BusyGuard&& othe
 MailboxSession::BusyGuard::~BusyGuard() { Release(); }
 
 void MailboxSession::BusyGuard::Release() {
-    if (MailboxSession* session = std::exchange(m_session, nullptr)) {
+    if (MailboxSession* session = std::exchange(m_session, {}).data()) {
         if (--session->m_nGuards == 0) session->EndOperation();
     }
 }

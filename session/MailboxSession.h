@@ -17,6 +17,7 @@
 //   ended; every guarded command refuses while IsBusy(). So no operation can
 //   touch the mailboxes or the work folder while a stopped worker still uses them.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -78,11 +79,13 @@ class MailboxSession : public QObject {
         BusyGuard(const BusyGuard&) = delete;
         BusyGuard& operator=(const BusyGuard&) = delete;
         ~BusyGuard();
-        bool Holds() const { return m_session != nullptr; }
+        bool Holds() const { return !m_session.isNull(); }
         void Release();
 
       private:
-        MailboxSession* m_session = nullptr;
+        // A guard that outlives its session (the frame closed while a worker
+        // ran) has nothing left to release.
+        QPointer<MailboxSession> m_session;
     };
     // UI thread. Begins an operation.
     BusyGuard Begin() { return BusyGuard(*this); }
