@@ -29,20 +29,10 @@ void FillFields(const mime::CMimeHeader& header, MessageSummary& summary) {
 // leading CR LF of a message read from the break before its "From " line.
 MessageSummary SummarizeParsed(std::string_view bytes) {
     if (bytes.size() >= 2 && bytes[0] == '\r' && bytes[1] == '\n') bytes.remove_prefix(2);
-    MessageSummary summary;
     // The flag needs the leaf parts' headers, never their decoded content.
     mime::CMimeMessage message;
     message.LoadStructure(bytes.data(), bytes.size());
-    FillFields(message, summary);
-    std::vector<const mime::CMimeBody*> leaves;
-    message.CollectLeafParts(leaves);
-    for (const mime::CMimeBody* part : leaves) {
-        if (part->IsAttachment()) {
-            summary.hasAttachments = 1;
-            break;
-        }
-    }
-    return summary;
+    return SummaryOfParsed(message, false, false);
 }
 
 // Inserting CRs before bare LFs is local: each insertion depends on the byte
