@@ -13,9 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
-#include <vector>
 
 class QProgressBar;
 class QDockWidget;
