@@ -13,6 +13,7 @@
 
 #include "app/MainFrame.h"
 #include "testhook/TestHook.h"
+#include "testhook/UserInput.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
 #include "views/PreviewScheme.h"
@@ -77,12 +78,7 @@ void BenchClick(CMainFrame& frame, const Request& r, std::function<void(const QS
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         ReplyAtLoad(browser, clock, IsMessageLoad, reply);
-        const QPoint at = target->CellRect(row, MessageListModel::ColSubject).center();
-        const QPoint global = target->viewport()->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target->viewport(), &release);
+        ClickListRow(*target, row);
     });
 }
 

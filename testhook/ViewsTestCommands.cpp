@@ -16,6 +16,7 @@
 
 #include "app/MainFrame.h"
 #include "testhook/TestHook.h"
+#include "testhook/UserInput.h"
 #include "views/HeaderViewer.h"
 #include "views/MessageList.h"
 #include "views/WebBrowser.h"
@@ -62,12 +63,7 @@ QString ClickRow(CMainFrame& frame, const Request& r) {
         [target, row] {
             if (!target) return;
             target->EnsureVisible(row);
-            const QPoint at = target->CellRect(row, MessageListModel::ColSubject).center();
-            const QPoint global = target->viewport()->mapToGlobal(at);
-            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target->viewport(), &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(target->viewport(), &release);
+            ClickListRow(*target, row);
         },
         Qt::QueuedConnection);
     return Ok();
