@@ -40,5 +40,5 @@ QUrl PublishPreviewPage(const QString& slot, const QByteArray& html);
 // Forgets the document `url` names, if it is still its slot's current one.
 void DropPreviewDocument(const QUrl& url);
 
-// The slot the preview worker publishes the message into.
+// The slot the frame publishes the previewed message into.
 inline const QString kMessagePreviewSlot = QStringLiteral("message");
