@@ -15,10 +15,6 @@ using Clock = std::chrono::steady_clock;
 // Lister threads run at this nice value (per thread on Linux).
 constexpr int kListerNice = 10;
 
-QString Q(const std::u16string& s) {
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
 QString ProgressStatus(const QString& name, long long row, long long total) {
     return QStringLiteral("%1 [%2 / %3]").arg(name).arg(row).arg(total);
 }
@@ -32,7 +28,7 @@ void ListOperation::Start(MailboxSession::BusyGuard busy, size_t number, const Q
     if (!m_session.MakeCurrent(number)) return;  // the guard ends the operation
     tallow::MailboxFile* mailbox = m_session.m_pCurrentMailbox;
     const bool isImm = m_session.m_bCurrentIsImm;
-    const QString name = Q(tallow::FileNameFromPath(mailboxPath.toStdU16String()));
+    const QString name = QString::fromStdU16String(tallow::FileNameFromPath(mailboxPath.toStdU16String()));
 
     qint64 kept = -1;
     if (mailbox) emit keptRowsAsked(mailbox, false, &kept);

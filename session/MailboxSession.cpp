@@ -27,6 +27,17 @@ bool MailboxSession::MakeCurrent(size_t number) {
     return true;
 }
 
+tallow::MailboxFile* MailboxSession::AddMailbox(tallow::MailboxEntry entry) {
+    // The list owns the file; the current entry keeps the rest.
+    m_currentEntry.pFile.reset();
+    m_currentEntry.strPath = entry.strPath;
+    m_currentEntry.bIsImm = entry.bIsImm;
+    m_currentEntry.bHasAttachmentsDir = entry.bHasAttachmentsDir;
+    m_mailboxes.push_back(std::move(entry));
+    MakeCurrent(m_mailboxes.size());
+    return m_pCurrentMailbox;
+}
+
 void MailboxSession::FreeMailboxes() {
     for (tallow::MailboxEntry& entry : m_mailboxes) {
         m_pCurrentMailbox = entry.pFile.get();

@@ -54,6 +54,9 @@ class MailboxSession : public QObject {
 
     // Makes entry `number` (1-based) the current mailbox; false when there is none.
     bool MakeCurrent(size_t number);
+    // Appends an opened mailbox (the list owns its file) and makes it the
+    // current one; returns its file.
+    tallow::MailboxFile* AddMailbox(tallow::MailboxEntry entry);
     // Closes every mailbox (the current one too).
     void FreeMailboxes();
 

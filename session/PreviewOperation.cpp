@@ -6,10 +6,6 @@
 
 namespace {
 
-QString Q(const std::u16string& s) {
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
 // The ranges of a text run that hold the words of the search.
 tallow::MarkRanges SearchMarks(const QString& query) {
     tallow::search::SearchQuery parsed;
@@ -52,11 +48,11 @@ void PreviewOperation::Start(MailboxSession::BusyGuard busy, bool validRow, uint
         const std::vector<tallow::BrowserDocumentPart> document = tallow::SplitBrowserDocument(preview.browserDocument);
 
         PreviewTexts texts;
-        texts.subject = Q(preview.summary.Subject);
-        texts.from = Q(preview.summary.From);
-        texts.to = Q(preview.summary.To);
-        texts.date = Q(preview.summary.Date);
-        for (const std::u16string& name : preview.attachmentItems) texts.attachments << Q(name);
+        texts.subject = QString::fromStdU16String(preview.summary.Subject);
+        texts.from = QString::fromStdU16String(preview.summary.From);
+        texts.to = QString::fromStdU16String(preview.summary.To);
+        texts.date = QString::fromStdU16String(preview.summary.Date);
+        for (const std::u16string& name : preview.attachmentItems) texts.attachments << QString::fromStdU16String(name);
         // The header box, the browser and the attachment strip, from the same value.
         session.RunOnUiThread([&] {
             emit previewReady(texts, document);

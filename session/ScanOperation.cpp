@@ -11,8 +11,6 @@
 
 namespace {
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
-
 // The scan worker's view of the session and the operation's signals. Every
 // call that touches them runs on the UI thread while the worker waits; only
 // the atomic busy flag is read directly.
@@ -46,7 +44,7 @@ class SessionScanHost final : public tallow::ScanWorkerHost, public tallow::Prog
         m_session.RunOnUiThread([this] { m_session.m_selectedFiles.clear(); });
     }
     void SetCurrentFile(const std::u16string& path) override {
-        m_session.RunOnUiThread([&] { m_session.m_strCurrentFile = Q(path); });
+        m_session.RunOnUiThread([&] { m_session.m_strCurrentFile = QString::fromStdU16String(path); });
     }
 
     int NextMailboxNumber() override {
@@ -56,17 +54,9 @@ class SessionScanHost final : public tallow::ScanWorkerHost, public tallow::Prog
     }
     tallow::MailboxFile* RegisterMailbox(std::unique_ptr<tallow::MailboxFile> file, const std::u16string& path,
                                          bool bIsImm, bool bHasAttachmentsDir) override {
-        tallow::MailboxFile* registered = file.get();
+        tallow::MailboxFile* registered = nullptr;
         m_session.RunOnUiThread([&] {
-            m_session.m_pCurrentMailbox = registered;
-            m_session.m_bCurrentIsImm = bIsImm;
-            m_session.m_bCurrentHasAttachmentsDir = bHasAttachmentsDir;
-            // The loaded list owns the file; the current entry keeps the rest.
-            m_session.m_currentEntry.pFile.reset();
-            m_session.m_currentEntry.strPath = path;
-            m_session.m_currentEntry.bIsImm = bIsImm;
-            m_session.m_currentEntry.bHasAttachmentsDir = bHasAttachmentsDir;
-            m_session.m_mailboxes.push_back({std::move(file), path, bIsImm, bHasAttachmentsDir});
+            registered = m_session.AddMailbox({std::move(file), path, bIsImm, bHasAttachmentsDir});
         });
         return registered;
     }
@@ -74,7 +64,8 @@ class SessionScanHost final : public tallow::ScanWorkerHost, public tallow::Prog
 
     Node InsertNode(Node parent, const std::u16string& text, int nImage) override {
         ScanOperation::Node node = 0;
-        m_session.RunOnUiThread([&] { emit m_op.nodeInserted(parent, Q(text), nImage, &node); });
+        m_session.RunOnUiThread(
+            [&] { emit m_op.nodeInserted(parent, QString::fromStdU16String(text), nImage, &node); });
         return node;
     }
     void SetNodeData(Node node, std::uint32_t data) override {
@@ -87,12 +78,14 @@ class SessionScanHost final : public tallow::ScanWorkerHost, public tallow::Prog
         if (node) m_session.RunOnUiThread([&] { emit m_op.nodeExpanded(node); });
     }
 
-    void AddOutputLine(const std::u16string& line) override { m_session.AddOutputLine(Q(line)); }
+    void AddOutputLine(const std::u16string& line) override {
+        m_session.AddOutputLine(QString::fromStdU16String(line));
+    }
     void HideProgress() override {
         m_session.RunOnUiThread([this] { emit m_op.progressHidden(); });
     }
     void ShowInfoBox(const std::u16string& text) override {
-        m_session.RunOnUiThread([&] { emit m_op.infoBoxRequested(Q(text)); });
+        m_session.RunOnUiThread([&] { emit m_op.infoBoxRequested(QString::fromStdU16String(text)); });
     }
 
     // The scans report every hundredth position. A changed per-mille value

@@ -6,14 +6,6 @@
 #include "scan/PathText.h"
 #include "snapshot/SnapshotFile.h"
 
-namespace {
-
-QString Q(const std::u16string& s) {
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
-
 SnapshotOperation::SnapshotOperation(MailboxSession& session, QObject* parent) : QObject(parent), m_session(session) {}
 
 bool SnapshotOperation::Save(const QString& path, QString& error) {
@@ -21,12 +13,12 @@ bool SnapshotOperation::Save(const QString& path, QString& error) {
     const MailboxSession::BusyGuard busy = session.Begin();
     session.SelectOutputTab(0);
     session.AddOutputLine(QStringLiteral(" file is saving for Snapshot.    ") +
-                          Q(tallow::FormatTimestamp(std::time(nullptr))));
+                          QString::fromStdU16String(tallow::FormatTimestamp(std::time(nullptr))));
     const tallow::snapshot::SnapshotSaveResult result =
         tallow::snapshot::SaveSnapshot(path.toStdU16String(), session.m_mailboxes);
     // A snapshot that was not written must not look saved.
     if (result.bSaved) return true;
-    error = Q(result.strError);
+    error = QString::fromStdU16String(result.strError);
     session.AddOutputLine(error);
     return false;
 }
@@ -41,7 +33,7 @@ SnapshotOperation::LoadEnd SnapshotOperation::Load(const QString& path, QString&
 
     tallow::snapshot::SnapshotLoadResult loaded = tallow::snapshot::LoadSnapshot(path.toStdU16String());
     if (loaded.status == tallow::snapshot::SnapshotLoadStatus::NotOpened) {
-        error = Q(loaded.strError);
+        error = QString::fromStdU16String(loaded.strError);
         return LoadEnd::NotOpened;
     }
 
@@ -49,23 +41,17 @@ SnapshotOperation::LoadEnd SnapshotOperation::Load(const QString& path, QString&
     session.m_mailboxes.reserve(loaded.entries.size());
     for (tallow::MailboxEntry& entry : loaded.entries) {
         const int number = ++session.m_nMailboxCount;
-        session.m_strCurrentFile = Q(entry.strPath);
-        const QString countText =
-            entry.pFile && entry.pFile->IsOpen()
-                ? Q(tallow::CountNodeText(entry.strPath, tallow::MessageCount(entry.pFile->m_offsets)))
-                : QString();
+        session.m_strCurrentFile = QString::fromStdU16String(entry.strPath);
+        const QString countText = entry.pFile && entry.pFile->IsOpen()
+                                      ? QString::fromStdU16String(tallow::CountNodeText(
+                                            entry.strPath, tallow::MessageCount(entry.pFile->m_offsets)))
+                                      : QString();
         emit mailboxLoaded(number, session.m_strCurrentFile, countText);
-        session.m_bCurrentIsImm = entry.bIsImm;
-        session.m_bCurrentHasAttachmentsDir = entry.bHasAttachmentsDir;
-        session.m_currentEntry.strPath = entry.strPath;
-        session.m_currentEntry.bIsImm = entry.bIsImm;
-        session.m_currentEntry.bHasAttachmentsDir = entry.bHasAttachmentsDir;
-        session.m_mailboxes.push_back(std::move(entry));
-        session.m_pCurrentMailbox = session.m_mailboxes.back().pFile.get();
+        session.AddMailbox(std::move(entry));
     }
     if (loaded.status == tallow::snapshot::SnapshotLoadStatus::Damaged) {
         // The mailboxes before the damage are kept; the rest of the file is not trusted.
-        error = Q(loaded.strError);
+        error = QString::fromStdU16String(loaded.strError);
         return LoadEnd::Damaged;
     }
     return LoadEnd::Loaded;
