@@ -120,7 +120,7 @@ void MailboxSession::StartWorker(BusyGuard guard, std::function<void()> body, st
             [this, held, then] {
                 m_bWorkerAlive = false;
                 held->Release();
-                emit busyChanged(IsBusy());
+                emit busyChanged(IsBusy());  // also when the worker ran without a guard of its own
                 if (then) then();
             },
             Qt::QueuedConnection);
