@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeDatabase>
-#include <QProgressBar>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -117,8 +116,7 @@ class Job {
         const auto now = std::chrono::steady_clock::now();
         if (done < m_total && now - m_lastProgress < std::chrono::milliseconds(100)) return;
         m_lastProgress = now;
-        const int value = static_cast<int>(done);
-        m_frame.RunOnUiThread([&] { m_frame.ProgressBar()->setValue(value); });
+        m_frame.Session().StepProgress(static_cast<qint64>(done));
     }
 
     CMainFrame& Frame() { return m_frame; }
@@ -135,9 +133,8 @@ class Job {
 void StartJob(CMainFrame& frame, size_t total, const QString& firstLine, std::function<void(Job&)> body,
               bool showOutput = true) {
     MailboxSession::BusyGuard busy = frame.Session().Begin();
-    frame.ShowProgress(true);
-    frame.ProgressBar()->setRange(0, static_cast<int>(std::max<size_t>(total, 1)));
-    frame.ProgressBar()->setValue(0);
+    frame.Session().ShowProgress(true);
+    frame.Session().ResetProgress(0, static_cast<qint64>(std::max<size_t>(total, 1)));
     if (showOutput) frame.Session().SelectOutputTab(0);
     frame.Session().AddOutputLine(firstLine);
     frame.Session().StartWorker(std::move(busy), [&frame, total, body = std::move(body)] {
@@ -147,7 +144,7 @@ void StartJob(CMainFrame& frame, size_t total, const QString& firstLine, std::fu
         } catch (const std::bad_alloc&) {
             job.Output(QStringLiteral("Not enough memory for a message; the rest was not done."));
         }
-        frame.RunOnUiThread([&] { frame.ShowProgress(false); });
+        frame.Session().ShowProgress(false);
     });
 }
 
