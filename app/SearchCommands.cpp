@@ -146,8 +146,8 @@ void SearchOpenMailboxes(CMainFrame& frame, const QString& query) {
         frame.RunOnUiThread([&] {
             frame.ShowProgress(false);
             CTallowmereTopListCtrl* list = frame.m_pMessageList;
-            // Names and rows for the list; To and the paper clip come from
-            // the kept rows of a mailbox listed before.
+            // Names and rows for the list, all from the index: a mailbox
+            // never listed shows its results in full.
             std::vector<QString> names(frame.Session().m_mailboxes.size());
             for (const Source& s : sources)
                 if (s.entry < names.size()) names[s.entry] = s.name;
@@ -162,8 +162,8 @@ void SearchOpenMailboxes(CMainFrame& frame, const QString& query) {
                 row.from = std::move(f.hit.from);
                 row.subject = std::move(f.hit.subject);
                 row.date = std::move(f.hit.date);
-                list->Model()->KeptRow(frame.Session().m_mailboxes[entry].pFile.get(), row.item, row.to,
-                                       row.hasAttachments);
+                row.to = std::move(f.hit.to);
+                row.hasAttachments = f.hit.hasAttachments;
                 rows.push_back(std::move(row));
                 mailboxOf.push_back(static_cast<uint32_t>(entry));
             }

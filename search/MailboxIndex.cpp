@@ -22,15 +22,15 @@ namespace {
 
 // "TlSx" in the file header: an index file of ours, of this layout.
 constexpr int64_t kApplicationId = 0x546C5378;
-constexpr int64_t kLayoutVersion = 1;
+constexpr int64_t kLayoutVersion = 2;
 constexpr auto kCommitInterval = std::chrono::seconds(1);
 
 constexpr const char* kSchema =
     "PRAGMA application_id = 1416385400;"
-    "PRAGMA user_version = 1;"
+    "PRAGMA user_version = 2;"
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
     "CREATE TABLE messages(id INTEGER PRIMARY KEY, offset INTEGER NOT NULL, date INTEGER,"
-    " flags INTEGER NOT NULL, subject TEXT, sender TEXT, datetext TEXT);"
+    " flags INTEGER NOT NULL, subject TEXT, sender TEXT, datetext TEXT, recipient TEXT);"
     // The text itself is not stored (contentless): the index holds only
     // the terms and their positions. No prefix index: it doubles the size
     // of the index, and "word*" reads a range of the term list anyway.
@@ -52,7 +52,7 @@ struct IndexedDoc {
     bool hasDate = false;
     int64_t date = 0;
     int64_t flags = 0;
-    std::string subject, from, dateText;               // the row's texts
+    std::string subject, from, dateText, to;           // the row's texts
     std::string sender, recipients, body, attachment;  // the searchable columns (subject shared)
 };
 
@@ -78,6 +78,7 @@ IndexedDoc ToIndexedDoc(SearchableMessage&& m) {
     d.subject = text::Utf16ToUtf8(m.summary.Subject);
     d.from = text::Utf16ToUtf8(m.summary.From);
     d.dateText = text::Utf16ToUtf8(m.summary.Date);
+    d.to = text::Utf16ToUtf8(m.summary.To);
     d.sender = d.from;
     d.recipients = std::move(m.recipients);
     d.body = std::move(m.body);
@@ -391,8 +392,8 @@ bool MailboxIndex::IndexMessages(MailboxFile& file, uint64_t first, const std::a
     SqliteStatement insertText =
         m_db.Prepare("INSERT INTO fts(rowid, sender, recipients, subject, body, attachment) VALUES(?, ?, ?, ?, ?, ?)");
     SqliteStatement insertRow = m_db.Prepare(
-        "INSERT OR REPLACE INTO messages(id, offset, date, flags, subject, sender, datetext) VALUES(?, ?, ?, ?, ?, ?, "
-        "?)");
+        "INSERT OR REPLACE INTO messages(id, offset, date, flags, subject, sender, datetext, recipient) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
     SqliteStatement insertLast =
         m_db.Prepare("INSERT INTO lastdoc(id, sender, recipients, subject, body, attachment) VALUES(?, ?, ?, ?, ?, ?)");
     bool ok = insertText.IsValid() && insertRow.IsValid() && insertLast.IsValid() && m_db.Execute("BEGIN;");
@@ -432,6 +433,7 @@ bool MailboxIndex::IndexMessages(MailboxFile& file, uint64_t first, const std::a
             insertRow.Bind(5, d.subject);
             insertRow.Bind(6, d.from);
             insertRow.Bind(7, d.dateText);
+            insertRow.Bind(8, d.to);
             if (insertText.Step() != SQLITE_DONE || insertRow.Step() != SQLITE_DONE) {
                 ok = false;
                 break;
@@ -484,7 +486,7 @@ bool MailboxIndex::Search(const SearchQuery& query, const std::function<void(con
     std::vector<SearchQuery::SqlValue> values;
     const std::string condition = query.SqlCondition(values);
     SqliteStatement s =
-        m_db.Prepare("SELECT id, offset, subject, sender, datetext FROM messages WHERE " + condition + " ORDER BY id");
+        m_db.Prepare("SELECT id, offset, subject, sender, datetext, recipient, flags FROM messages WHERE " + condition + " ORDER BY id");
     if (!s.IsValid()) {
         error = m_filePath + ": " + m_db.ErrorText();
         return false;
@@ -501,6 +503,8 @@ bool MailboxIndex::Search(const SearchQuery& query, const std::function<void(con
         hit.subject = text::Utf8ToUtf16(s.Text(2));
         hit.from = text::Utf8ToUtf16(s.Text(3));
         hit.date = text::Utf8ToUtf16(s.Text(4));
+        hit.to = text::Utf8ToUtf16(s.Text(5));
+        hit.hasAttachments = (s.Int(6) & 1) != 0;
         visit(hit);
     }
     if (rc != SQLITE_DONE) {

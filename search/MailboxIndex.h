@@ -45,6 +45,8 @@ struct SearchHit {
     std::u16string subject;  // the list row's texts
     std::u16string from;
     std::u16string date;
+    std::u16string to;
+    bool hasAttachments = false;
 };
 
 class MailboxIndex {

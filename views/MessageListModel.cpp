@@ -279,19 +279,6 @@ void MessageListModel::ShowResults(const std::vector<QString>& names, const std:
     AppendRows(rows);
 }
 
-bool MessageListModel::KeptRow(const void* mailbox, uint64_t item, std::u16string& to, bool& hasAttachments) const {
-    const auto found = m_kept.find(mailbox);
-    if (found == m_kept.end()) return false;
-    const RowStore& store = *found->second;
-    const auto at = std::lower_bound(store.rows.begin(), store.rows.end(), item,
-                                     [](const Record& r, uint64_t wanted) { return r.item < wanted; });
-    if (at == store.rows.end() || at->item != item) return false;
-    const std::string_view text(store.chunks[at->chunk].get() + at->start, at->len[0]);
-    to = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
-    hasAttachments = at->hasAttachments;
-    return true;
-}
-
 void MessageListModel::ResetView() {
     if (m_results) {
         m_results = false;

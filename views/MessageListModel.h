@@ -59,9 +59,6 @@ class MessageListModel : public QAbstractTableModel {
     bool ShowsResults() const { return m_results; }
     // The row's mailbox as an index into the names given, -1 outside results.
     int ResultMailbox(int row) const;
-    // The To text and attachment mark of a kept row of the mailbox, found by
-    // its item (kept rows are in table order); false when not kept.
-    bool KeptRow(const void* mailbox, uint64_t item, std::u16string& to, bool& hasAttachments) const;
 
     uint64_t ItemData(int row) const;
     QString CellText(int row, int column) const;

@@ -223,6 +223,14 @@ TEST_F(SearchIndexTest, HitsCarryTheRowTexts) {
     EXPECT_EQ(hits[0].subject, u"Gr\u00fc\u00dfe");
     EXPECT_EQ(hits[0].from, u"Dave <dave@example.com>");
     EXPECT_EQ(hits[0].date, u"Tue, 3 Jan 2023 09:00:00 -0800");
+    EXPECT_EQ(hits[0].to, u"Zed <zed@example.com>");
+    EXPECT_FALSE(hits[0].hasAttachments);
+    // To and the paper clip come from the index, for a mailbox never listed.
+    ASSERT_TRUE(query.Parse("subjword", error));
+    ASSERT_TRUE(index.Search(query, hits, error));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].to, u"Bob <bob@example.com>");
+    EXPECT_TRUE(hits[0].hasAttachments);
     const std::vector<HighlightTerm> marks = [] {
         SearchQuery q;
         std::string e;
@@ -318,6 +326,15 @@ TEST_F(SearchIndexTest, DamagedOrForeignIndexFilesAreDiscarded) {
              SqliteDatabase db;
              ASSERT_TRUE(db.Open(file, true));
              ASSERT_TRUE(db.Execute("CREATE TABLE meta(key, value); INSERT INTO meta VALUES('path', '/x');"));
+         }},
+        {"an earlier layout",
+         [&] {
+             ::unlink(file.c_str());
+             MailboxIndex fresh = Index();
+             ASSERT_TRUE(Update(fresh, m_run).complete);
+             SqliteDatabase db;
+             ASSERT_TRUE(db.Open(file, false));
+             ASSERT_TRUE(db.Execute("PRAGMA user_version = 1;"));
          }},
     };
     for (const Case& c : cases) {
