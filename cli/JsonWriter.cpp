@@ -2,47 +2,73 @@
 
 #include <charconv>
 
-#include "text/TextCodec.h"
 
 namespace tallow::cli {
 
 namespace {
 
-void AppendEscape(std::string& out, char16_t unit) {
+char* PutEscape(char* o, char16_t unit) {
     static const char kHex[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(unit >> shift) & 0xF]);
+    *o++ = '\\';
+    *o++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4) *o++ = kHex[(unit >> shift) & 0xF];
+    return o;
+}
+
+char* PutTwo(char* o, char a, char b) {
+    o[0] = a;
+    o[1] = b;
+    return o + 2;
 }
 
 }  // namespace
 
 void AppendJsonString(std::string& out, std::u16string_view text) {
-    out.push_back('"');
+    // Written straight into room made for the longest form (a \uXXXX escape
+    // for every unit): rows are printed by the million.
+    const size_t used = out.size();
+    out.resize(used + 2 + text.size() * 6);
+    char* const start = out.data() + used;
+    char* o = start;
+    *o++ = '"';
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
+        if (unit >= 0x20 && unit < 0x80) {
+            if (unit == u'"' || unit == u'\\') *o++ = '\\';
+            *o++ = static_cast<char>(unit);
+            continue;
+        }
         switch (unit) {
-        case u'"': out += "\\\""; continue;
-        case u'\\': out += "\\\\"; continue;
-        case u'\n': out += "\\n"; continue;
-        case u'\r': out += "\\r"; continue;
-        case u'\t': out += "\\t"; continue;
-        case u'\b': out += "\\b"; continue;
-        case u'\f': out += "\\f"; continue;
+        case u'\n': o = PutTwo(o, '\\', 'n'); continue;
+        case u'\r': o = PutTwo(o, '\\', 'r'); continue;
+        case u'\t': o = PutTwo(o, '\\', 't'); continue;
+        case u'\b': o = PutTwo(o, '\\', 'b'); continue;
+        case u'\f': o = PutTwo(o, '\\', 'f'); continue;
         default: break;
         }
         if (unit < 0x20) {
-            AppendEscape(out, unit);
+            o = PutEscape(o, unit);
+        } else if (unit < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (unit >> 6));
+            *o++ = static_cast<char>(0x80 | (unit & 0x3F));
         } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                    text[i + 1] <= 0xDFFF) {
-            text::AppendUtf8(out, 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00));
+            const uint32_t code = 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+            *o++ = static_cast<char>(0xF0 | (code >> 18));
+            *o++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (code & 0x3F));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            AppendEscape(out, unit);  // a lone surrogate
+            o = PutEscape(o, unit);  // a lone surrogate
         } else {
-            text::AppendUtf8(out, unit);
+            *o++ = static_cast<char>(0xE0 | (unit >> 12));
+            *o++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (unit & 0x3F));
         }
     }
-    out.push_back('"');
+    *o++ = '"';
+    out.resize(used + static_cast<size_t>(o - start));
 }
 
 void JsonLine::Key(std::string_view key) {
@@ -99,8 +125,9 @@ JsonLine& JsonLine::Add(std::string_view key, const std::vector<std::u16string>&
 std::string JsonLine::Finish() const { return (m_text.empty() ? std::string("{") : m_text) + "}\n"; }
 
 void JsonLine::WriteTo(std::FILE* out) const {
-    const std::string line = Finish();
-    std::fwrite(line.data(), 1, line.size(), out);
+    if (m_text.empty()) std::fputc('{', out);
+    std::fwrite(m_text.data(), 1, m_text.size(), out);
+    std::fwrite("}\n", 1, 2, out);
 }
 
 }  // namespace tallow::cli

@@ -27,7 +27,7 @@ class JsonLine {
 
     // The finished line, with its closing brace and LF.
     std::string Finish() const;
-    // Writes the line to out in one piece.
+    // Writes the line to out (a buffered stream: one piece for a reader).
     void WriteTo(std::FILE* out) const;
 
   private:

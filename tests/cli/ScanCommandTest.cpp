@@ -132,6 +132,7 @@ TEST(JsonWriter, EscapesAndEncodesUtf16Text) {
         {std::u16string(1, u'\0') + u"\u001f", "\"\\u0000\\u001f\""},
         {u"\u00e9\u20ac", "\"\xC3\xA9\xE2\x82\xAC\""},
         {u"\U0001F600", "\"\xF0\x9F\x98\x80\""},
+        {u"\u007f\u0080\u07ff\u0800\uffff", "\"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\""},
         {std::u16string(1, char16_t(0xD800)) + u"x", "\"\\ud800x\""},
         {u"x" + std::u16string(1, char16_t(0xDC00)), "\"x\\udc00\""},
         {std::u16string(2, char16_t(0xDBFF)), "\"\\udbff\\udbff\""},
