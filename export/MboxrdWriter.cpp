@@ -2,12 +2,36 @@
 
 #include <cstring>
 
-#include "mime/ByteSearch.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tallow::exporting {
 namespace {
 
 constexpr std::string_view kFrom = "From ";
+
+// The next LF in [p, end) after which a line might need quoting: one
+// followed by ">" or "F", or the last byte (what follows is in the next
+// piece). Most lines do not, so blocks of 16 are tested at once.
+const char* NextCandidateLf(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('>');
+    const __m128i f = _mm_set1_epi8('F');
+    for (; end - p >= 17; p += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(here, lf),
+                                          _mm_or_si128(_mm_cmpeq_epi8(next, quote), _mm_cmpeq_epi8(next, f)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask) return p + __builtin_ctz(mask);
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == '\n' && (p + 1 == end || p[1] == '>' || p[1] == 'F')) return p;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -32,7 +56,7 @@ void MboxrdQuoter::Feed(std::string_view s, const Emit& emit) {
     while (i < s.size()) {
         switch (m_state) {
         case State::kInLine: {
-            const char* lf = mime::FindByte(s.data() + i, s.data() + s.size(), '\n');
+            const char* lf = NextCandidateLf(s.data() + i, s.data() + s.size());
             i = lf ? static_cast<size_t>(lf - s.data()) + 1 : s.size();
             if (lf) m_state = State::kLineStart;
             break;

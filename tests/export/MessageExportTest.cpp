@@ -114,6 +114,32 @@ TEST(Mboxrd, PiecesOfAnySizeQuoteAlike) {
     EXPECT_EQ(out, ">" + deep + "From x\n");
 }
 
+// Lines of every length put each line start at every place in a block of
+// bytes tested at once; the result must be the line-by-line rule's.
+TEST(Mboxrd, EveryLinePositionQuotesAsLineByLine) {
+    const char* starts[] = {"From x", ">From y", ">>From z", "> From no", "Fro", "F", ">", "plain", ""};
+    std::string bytes, expected;
+    size_t n = 0;
+    for (size_t length = 0; length < 40; ++length) {
+        for (const char* start : starts) {
+            std::string line = start;
+            line.append(length, n++ % 3 ? 'a' : '>');
+            line += '\n';
+            const size_t quotes = line.find_first_not_of('>');
+            expected += line.compare(quotes, 5, "From ") == 0 ? ">" + line : line;
+            bytes += line;
+        }
+    }
+    for (size_t size : {size_t{5}, size_t{16}, size_t{17}, size_t{4096}}) {
+        std::string out;
+        MboxrdQuoter quoter;
+        const MboxrdQuoter::Emit toOut = [&](std::string_view p) { out.append(p); };
+        for (size_t at = 0; at < bytes.size(); at += size) quoter.Feed(std::string_view(bytes).substr(at, size), toOut);
+        EXPECT_TRUE(quoter.Finish(toOut));
+        EXPECT_EQ(out, expected) << size;
+    }
+}
+
 TEST(Csv, QuotesFieldsThatNeedIt) {
     MessageRow row;
     row.item = 7;
