@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "text/TextCodec.h"
 
 namespace tallow::cli {
 
@@ -71,6 +72,39 @@ void AppendJsonString(std::string& out, std::u16string_view text) {
     out.resize(used + static_cast<size_t>(o - start));
 }
 
+void AppendJsonUtf8(std::string& out, std::string_view utf8) {
+    // ASCII is copied with its escapes; text with any other byte goes
+    // through UTF-16, so that invalid sequences print as they always have.
+    for (const char c : utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            AppendJsonString(out, text::Utf8ToUtf16(utf8));
+            return;
+        }
+    }
+    const size_t used = out.size();
+    out.resize(used + 2 + utf8.size() * 6);
+    char* const start = out.data() + used;
+    char* o = start;
+    *o++ = '"';
+    for (const char c : utf8) {
+        if (c >= 0x20) {
+            if (c == '"' || c == '\\') *o++ = '\\';
+            *o++ = c;
+            continue;
+        }
+        switch (c) {
+        case '\n': o = PutTwo(o, '\\', 'n'); continue;
+        case '\r': o = PutTwo(o, '\\', 'r'); continue;
+        case '\t': o = PutTwo(o, '\\', 't'); continue;
+        case '\b': o = PutTwo(o, '\\', 'b'); continue;
+        case '\f': o = PutTwo(o, '\\', 'f'); continue;
+        default: o = PutEscape(o, static_cast<char16_t>(c)); continue;
+        }
+    }
+    *o++ = '"';
+    out.resize(used + static_cast<size_t>(o - start));
+}
+
 void JsonLine::Key(std::string_view key) {
     m_text += m_text.empty() ? "{\"" : ", \"";
     m_text += key;
@@ -80,6 +114,18 @@ void JsonLine::Key(std::string_view key) {
 JsonLine& JsonLine::Add(std::string_view key, std::u16string_view value) {
     Key(key);
     AppendJsonString(m_text, value);
+    return *this;
+}
+
+JsonLine& JsonLine::AddUtf8(std::string_view key, std::string_view utf8) {
+    Key(key);
+    AppendJsonUtf8(m_text, utf8);
+    return *this;
+}
+
+JsonLine& JsonLine::AddJson(std::string_view key, std::string_view json) {
+    Key(key);
+    m_text += json;
     return *this;
 }
 

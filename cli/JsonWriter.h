@@ -15,11 +15,16 @@ namespace tallow::cli {
 
 // Appends text as a quoted JSON string with standard escaping.
 void AppendJsonString(std::string& out, std::u16string_view text);
+// The same for UTF-8 text: exactly what its UTF-16 reading would print.
+void AppendJsonUtf8(std::string& out, std::string_view utf8);
 
 class JsonLine {
   public:
     JsonLine& Add(std::string_view key, std::u16string_view value);
     JsonLine& Add(std::string_view key, const char16_t* value) { return Add(key, std::u16string_view(value)); }
+    JsonLine& AddUtf8(std::string_view key, std::string_view utf8);
+    // A value already written as JSON (a quoted string made once for many lines).
+    JsonLine& AddJson(std::string_view key, std::string_view json);
     JsonLine& Add(std::string_view key, bool value);
     JsonLine& Add(std::string_view key, uint64_t value);
     JsonLine& Add(std::string_view key, const std::vector<uint64_t>& values);

@@ -46,15 +46,20 @@ bool SearchMailbox(const std::u16string& folder, const std::string& argument, co
     };
     const std::atomic<uint8_t> run{1};
     uint64_t printed = 0;
-    const auto print = [&](const search::SearchHit& hit) {
+    const std::string pathJson = [&] {
+        std::string quoted;
+        AppendJsonString(quoted, path);
+        return quoted;
+    }();
+    const auto print = [&](const search::SearchHitText& hit) {
         ++printed;
         JsonLine()
-            .Add("path", path)
+            .AddJson("path", pathJson)
             .Add("item", hit.item)
             .Add("offset", hit.offset)
-            .Add("subject", hit.subject)
-            .Add("from", hit.from)
-            .Add("date", hit.date)
+            .AddUtf8("subject", hit.subject)
+            .AddUtf8("from", hit.from)
+            .AddUtf8("date", hit.date)
             .WriteTo(stdout);
     };
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -74,7 +79,7 @@ bool SearchMailbox(const std::u16string& folder, const std::string& argument, co
         // The hits are printed as they come, so an index that fails after
         // some were printed is not searched again (no line twice).
         std::string error;
-        if (index.Search(query, print, error)) return true;
+        if (index.SearchText(query, print, error)) return true;
         if (attempt == 1 || printed > 0) {
             PrintFileError(argument, error);
             return false;

@@ -22,8 +22,8 @@ const char* NextCandidateLf(const char* p, const char* end) {
     for (; end - p >= 17; p += 16) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(here, lf),
-                                          _mm_or_si128(_mm_cmpeq_epi8(next, quote), _mm_cmpeq_epi8(next, f)));
+        const __m128i hit =
+            _mm_and_si128(_mm_cmpeq_epi8(here, lf), _mm_or_si128(_mm_cmpeq_epi8(next, quote), _mm_cmpeq_epi8(next, f)));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
         if (mask) return p + __builtin_ctz(mask);
     }

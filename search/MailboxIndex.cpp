@@ -479,6 +479,24 @@ bool MailboxIndex::Search(const SearchQuery& query, std::vector<SearchHit>& hits
 
 bool MailboxIndex::Search(const SearchQuery& query, const std::function<void(const SearchHit&)>& visit,
                           std::string& error) {
+    SearchHit hit;
+    return SearchText(
+        query,
+        [&](const SearchHitText& found) {
+            hit.item = found.item;
+            hit.offset = found.offset;
+            hit.subject = text::Utf8ToUtf16(found.subject);
+            hit.from = text::Utf8ToUtf16(found.from);
+            hit.date = text::Utf8ToUtf16(found.date);
+            hit.to = text::Utf8ToUtf16(found.to);
+            hit.hasAttachments = found.hasAttachments;
+            visit(hit);
+        },
+        error);
+}
+
+bool MailboxIndex::SearchText(const SearchQuery& query, const std::function<void(const SearchHitText&)>& visit,
+                              std::string& error) {
     if (!m_db.IsOpen()) {
         error = "the index is not open";
         return false;
@@ -486,7 +504,8 @@ bool MailboxIndex::Search(const SearchQuery& query, const std::function<void(con
     std::vector<SearchQuery::SqlValue> values;
     const std::string condition = query.SqlCondition(values);
     SqliteStatement s =
-        m_db.Prepare("SELECT id, offset, subject, sender, datetext, recipient, flags FROM messages WHERE " + condition + " ORDER BY id");
+        m_db.Prepare("SELECT id, offset, subject, sender, datetext, recipient, flags FROM messages WHERE " + condition +
+                     " ORDER BY id");
     if (!s.IsValid()) {
         error = m_filePath + ": " + m_db.ErrorText();
         return false;
@@ -495,15 +514,15 @@ bool MailboxIndex::Search(const SearchQuery& query, const std::function<void(con
         if (const auto* textValue = std::get_if<std::string>(&values[k])) s.Bind(static_cast<int>(k + 1), *textValue);
         else s.Bind(static_cast<int>(k + 1), std::get<int64_t>(values[k]));
     }
-    SearchHit hit;
+    SearchHitText hit;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         hit.item = static_cast<uint64_t>(s.Int(0));
         hit.offset = static_cast<uint64_t>(s.Int(1));
-        hit.subject = text::Utf8ToUtf16(s.Text(2));
-        hit.from = text::Utf8ToUtf16(s.Text(3));
-        hit.date = text::Utf8ToUtf16(s.Text(4));
-        hit.to = text::Utf8ToUtf16(s.Text(5));
+        hit.subject = s.Text(2);
+        hit.from = s.Text(3);
+        hit.date = s.Text(4);
+        hit.to = s.Text(5);
         hit.hasAttachments = (s.Int(6) & 1) != 0;
         visit(hit);
     }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan/ProgressSink.h"
@@ -49,6 +50,14 @@ struct SearchHit {
     bool hasAttachments = false;
 };
 
+// A hit as the index holds it: UTF-8 texts valid during the visit only.
+struct SearchHitText {
+    uint64_t item = 0;
+    uint64_t offset = 0;
+    std::string_view subject, from, date, to;
+    bool hasAttachments = false;
+};
+
 class MailboxIndex {
   public:
     // Receives one line for each index file discarded (damaged, foreign).
@@ -72,6 +81,9 @@ class MailboxIndex {
     // keeping them (a common word may match most of a large mailbox). On a
     // failure part of the hits may have been handed over already.
     bool Search(const SearchQuery& query, const std::function<void(const SearchHit&)>& visit, std::string& error);
+    // The same with the texts as stored, for callers that print UTF-8.
+    bool SearchText(const SearchQuery& query, const std::function<void(const SearchHitText&)>& visit,
+                    std::string& error);
 
     // Closes and deletes the index file, with a report line naming the
     // reason unless it is empty. The next Update builds it again.

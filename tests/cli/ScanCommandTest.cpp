@@ -7,6 +7,7 @@
 
 #include "RunCommand.h"
 #include "cli/JsonWriter.h"
+#include "text/TextCodec.h"
 
 namespace tallow::test {
 namespace {
@@ -141,6 +142,27 @@ TEST(JsonWriter, EscapesAndEncodesUtf16Text) {
         std::string out;
         cli::AppendJsonString(out, c.text);
         EXPECT_EQ(out, c.json);
+    }
+}
+
+TEST(JsonWriter, Utf8TextPrintsAsItsUtf16Reading) {
+    const std::string cases[] = {
+        "plain ascii",
+        "q\"b\\",
+        std::string("\n\r\t\b\f\x01\x1f\x7f", 8),
+        std::string(1, '\0'),
+        "caf\xC3\xA9",
+        "\xF0\x9F\x98\x80",
+        "\xFF\xFE bad",
+        "\xED\xA0\x80 surrogate",
+        "cut \xE2\x82",
+        "",
+    };
+    for (const std::string& bytes : cases) {
+        std::string direct, viaUtf16;
+        cli::AppendJsonUtf8(direct, bytes);
+        cli::AppendJsonString(viaUtf16, text::Utf8ToUtf16(bytes));
+        EXPECT_EQ(direct, viaUtf16) << bytes;
     }
 }
 
