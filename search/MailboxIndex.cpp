@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "scan/PathText.h"
+#include "search/PartedSearch.h"
 #include "search/SearchableText.h"
 #include "text/TextCodec.h"
 
@@ -501,36 +502,13 @@ bool MailboxIndex::SearchText(const SearchQuery& query, const std::function<void
         error = "the index is not open";
         return false;
     }
-    std::vector<SearchQuery::SqlValue> values;
-    const std::string condition = query.SqlCondition(values);
-    SqliteStatement s =
-        m_db.Prepare("SELECT id, offset, subject, sender, datetext, recipient, flags FROM messages WHERE " + condition +
-                     " ORDER BY id");
-    if (!s.IsValid()) {
-        error = m_filePath + ": " + m_db.ErrorText();
-        return false;
+    int64_t messages = 0;
+    {
+        SqliteStatement count = m_db.Prepare("SELECT max(id) + 1 FROM messages");
+        if (count.IsValid() && count.Step() == SQLITE_ROW && !count.IsNull(0)) messages = count.Int(0);
     }
-    for (size_t k = 0; k < values.size(); ++k) {
-        if (const auto* textValue = std::get_if<std::string>(&values[k])) s.Bind(static_cast<int>(k + 1), *textValue);
-        else s.Bind(static_cast<int>(k + 1), std::get<int64_t>(values[k]));
-    }
-    SearchHitText hit;
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) {
-        hit.item = static_cast<uint64_t>(s.Int(0));
-        hit.offset = static_cast<uint64_t>(s.Int(1));
-        hit.subject = s.Text(2);
-        hit.from = s.Text(3);
-        hit.date = s.Text(4);
-        hit.to = s.Text(5);
-        hit.hasAttachments = (s.Int(6) & 1) != 0;
-        visit(hit);
-    }
-    if (rc != SQLITE_DONE) {
-        error = m_filePath + ": " + m_db.ErrorText();
-        return false;
-    }
-    return true;
+    const unsigned parts = m_searchParts ? m_searchParts : SearchPartsFor(messages);
+    return SearchInParts(m_db, m_filePath, query, messages, parts, visit, error);
 }
 
 }  // namespace tallow::search

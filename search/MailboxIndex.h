@@ -21,11 +21,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "scan/ProgressSink.h"
 #include "search/IndexKey.h"
+#include "search/SearchHit.h"
 #include "search/SearchQuery.h"
 #include "search/Sqlite.h"
 
@@ -38,24 +38,6 @@ struct IndexStatus {
     uint64_t total = 0;     // messages in the mailbox's table
     uint64_t added = 0;     // messages indexed by this update
     std::string error;      // the mailbox's reason, or the index file and its reason
-};
-
-struct SearchHit {
-    uint64_t item = 0;
-    uint64_t offset = 0;
-    std::u16string subject;  // the list row's texts
-    std::u16string from;
-    std::u16string date;
-    std::u16string to;
-    bool hasAttachments = false;
-};
-
-// A hit as the index holds it: UTF-8 texts valid during the visit only.
-struct SearchHitText {
-    uint64_t item = 0;
-    uint64_t offset = 0;
-    std::string_view subject, from, date, to;
-    bool hasAttachments = false;
 };
 
 class MailboxIndex {
@@ -95,6 +77,8 @@ class MailboxIndex {
     // Test hooks: messages per batch, parse threads (0: one per core).
     void SetBatchSize(size_t n) { m_batchSize = n ? n : 1; }
     void SetThreadCount(unsigned n) { m_threads = n; }
+    // Test hook: the parts a search is split into (0: by size and cores).
+    void SetSearchParts(unsigned n) { m_searchParts = n; }
 
   private:
     enum class Opened { Fresh, Existing, Failed };
@@ -120,6 +104,7 @@ class MailboxIndex {
     SqliteDatabase m_db;
     size_t m_batchSize = 64;
     unsigned m_threads = 0;
+    unsigned m_searchParts = 0;
 };
 
 }  // namespace tallow::search

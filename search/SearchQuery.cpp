@@ -174,7 +174,7 @@ std::vector<HighlightTerm> SearchQuery::HighlightTerms() const {
     return out;
 }
 
-std::string SearchQuery::SqlCondition(std::vector<SqlValue>& values) const {
+std::string SearchQuery::SqlCondition(std::vector<SqlValue>& values, const IdRange* range) const {
     // Groups of plain words go into one full-text expression that drives the
     // query; a lone negated word is subtracted from it. The rest are
     // conditions of their own.
@@ -201,17 +201,21 @@ std::string SearchQuery::SqlCondition(std::vector<SqlValue>& values) const {
         if (!sql.empty()) sql += " AND ";
         sql += condition;
     };
-    constexpr const char* kMatch = "id IN (SELECT rowid FROM fts WHERE fts MATCH ?)";
+    // The range's bounds are numbers of ours, written into the text.
+    const std::string bounds =
+        range ? " AND rowid >= " + std::to_string(range->begin) + " AND rowid < " + std::to_string(range->end) : "";
+    const std::string match = "id IN (SELECT rowid FROM fts WHERE fts MATCH ?" + bounds + ")";
+    if (range) addCondition("id >= " + std::to_string(range->begin) + " AND id < " + std::to_string(range->end));
     if (!fts.empty()) {
         std::string expression = fts;
         for (const QueryTerm* term : subtract) expression = "(" + expression + ") NOT (" + FtsExpression(*term) + ")";
         values.emplace_back(expression);
-        addCondition(kMatch);
+        addCondition(match);
     } else if (!subtract.empty()) {
         std::string expression;
         for (const QueryTerm* term : subtract) expression += (expression.empty() ? "" : " OR ") + FtsExpression(*term);
         values.emplace_back(expression);
-        addCondition(std::string("NOT ") + kMatch);
+        addCondition("NOT " + match);
     }
     for (const auto* group : others) {
         std::string alternatives;
@@ -220,7 +224,7 @@ std::string SearchQuery::SqlCondition(std::vector<SqlValue>& values) const {
             switch (term.kind) {
             case QueryTerm::Kind::Text:
                 values.emplace_back(FtsExpression(term));
-                condition = kMatch;
+                condition = match;
                 break;
             case QueryTerm::Kind::Before:
                 condition = "(date IS NOT NULL AND date < ?)";

@@ -47,9 +47,15 @@ class SearchQuery {
     std::vector<HighlightTerm> HighlightTerms() const;
 
     // The condition on table `messages` (id, date, flags) with the full-text
-    // table `fts`, and the values of its "?" placeholders in order.
+    // table `fts`, and the values of its "?" placeholders in order. With a
+    // range, only ids in [begin, end) match, and the full-text table reads
+    // only their part of its lists.
     using SqlValue = std::variant<std::string, int64_t>;
-    std::string SqlCondition(std::vector<SqlValue>& values) const;
+    struct IdRange {
+        int64_t begin = 0;
+        int64_t end = 0;
+    };
+    std::string SqlCondition(std::vector<SqlValue>& values, const IdRange* range = nullptr) const;
 
   private:
     std::vector<std::vector<QueryTerm>> m_groups;

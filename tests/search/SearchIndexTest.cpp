@@ -196,7 +196,11 @@ TEST_F(SearchIndexTest, FindsWordsOnlyWhereTheyAreSearched) {
         {"scripthidden", {}},
         {"\"--\" bodyword", {0}},  // a term without words drops out
     };
-    for (const Case& c : cases) EXPECT_EQ(Find(index, c.query), c.items) << c.query;
+    // Split into parts searched at once, the hits come in the same order.
+    for (unsigned parts : {1u, 2u, 3u, 4u, 7u}) {
+        index.SetSearchParts(parts);
+        for (const Case& c : cases) EXPECT_EQ(Find(index, c.query), c.items) << c.query << " in " << parts << " parts";
+    }
 }
 
 TEST_F(SearchIndexTest, QueryErrors) {
@@ -213,6 +217,7 @@ TEST_F(SearchIndexTest, QueryErrors) {
 TEST_F(SearchIndexTest, HitsCarryTheRowTexts) {
     MailboxIndex index = Index();
     ASSERT_TRUE(Update(index, m_run).ok);
+    index.SetSearchParts(2);  // the hit below comes from the part searched on another thread
     SearchQuery query;
     std::string error;
     ASSERT_TRUE(query.Parse("basesixtyfour", error));
