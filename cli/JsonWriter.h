@@ -20,6 +20,8 @@ void AppendJsonUtf8(std::string& out, std::string_view utf8);
 
 class JsonLine {
   public:
+    // Room for a typical row at once: lines are made by the million.
+    JsonLine() { m_text.reserve(512); }
     JsonLine& Add(std::string_view key, std::u16string_view value);
     JsonLine& Add(std::string_view key, const char16_t* value) { return Add(key, std::u16string_view(value)); }
     JsonLine& AddUtf8(std::string_view key, std::string_view utf8);
