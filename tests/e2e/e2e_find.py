@@ -72,6 +72,8 @@ def main(binary, outdir):
             assert state["results"] and state["mailboxes"] == ["first.mbox", "second.mbox"], state
             rows = v.json("list-rows")["rows"]
             assert [r["subject"] for r in rows] == ["Café order", "Quarterly figures"], rows
+            # To comes from the index, also for second.mbox, which was never listed.
+            assert all(r["to"] for r in rows), rows
             v.ok("screenshot %s screen" % os.path.join(outdir, "find-results.png"))
 
             # A hit in the other mailbox previews that mailbox's message, the word marked.
