@@ -129,9 +129,13 @@ CTallowmereWebBrowser* PrintBrowser(CMainFrame& frame) {
     static QPointer<CTallowmereWebBrowser> browser;
     if (!browser) {
         browser = new CTallowmereWebBrowser(&frame);
+        // Never shown: the engine loads and prints a page without it, while a
+        // shown one (even "not on screen") was drawn over the frame and kept
+        // the frame's later paints from reaching the screen. A window of its
+        // own, should anything show it all the same.
+        browser->setWindowFlag(Qt::Window);
         browser->setAttribute(Qt::WA_DontShowOnScreen);
         browser->resize(800, 1000);
-        browser->show();  // never on screen, but laid out so that the page renders
     }
     return browser;
 }

@@ -58,9 +58,12 @@ def main(binary, outdir):
             time.sleep(0.5)
             items = json.loads(v.ok("menu-items"))
             assert "Export/As One PDF File..." in items and "Export/As PDF File per Message..." in items, items
+            v.ok("menu-open Export")
+            time.sleep(0.5)
+            v.ok("screenshot %s screen" % os.path.join(outdir, "export-submenu.png"))
             pdf = os.path.join(out, "three.pdf")
             v.ok("files " + pdf)
-            v.ok("menu-trigger Export/As One PDF File...")
+            v.ok("menu-trigger As One PDF File...")
             v.ok("wait-text 3 messages exported as one PDF to")
             v.ok("wait-idle 60000")
             assert os.listdir(out) == ["three.pdf"], os.listdir(out)
@@ -77,12 +80,16 @@ def main(binary, outdir):
             # Stop while the pages are printed: no file, no half file, no pages left in the work folder.
             rows = json.loads(v.ok("select-rows " + " ".join(str(i) for i in range(total))))
             assert len(rows) == total, rows
-            v.ok("popup list")
+            # This time from the ribbon's Export button.
+            v.ok("command 400")
             time.sleep(0.5)
+            items = json.loads(v.ok("menu-items"))
+            assert "As One PDF File..." in items and "As PDF File per Message..." in items, items
+            v.ok("screenshot %s screen" % os.path.join(outdir, "export-menu.png"))
             stopped = os.path.join(out, "stopped.pdf")
             v.ok("files " + stopped)
             v.ok("answer yes")
-            v.ok("menu-trigger Export/As One PDF File...")
+            v.ok("menu-trigger As One PDF File...")
             v.ok("command 314")
             v.ok("wait-text was not written (stopped)")
             v.ok("wait-idle 60000")
