@@ -1,8 +1,8 @@
 #pragma once
-// Joins PDF files into one, page after page in the given order. The files
-// are read from disk as the writer needs them (their pages' objects are
-// held, their streams are not), so the join does not hold all of their
-// bytes at once, and only one of them is open at a time.
+// Joins PDF files into one, page after page in the given order. One part is
+// read at a time: its objects are renumbered and written straight into the
+// joined file, so memory holds one part (and one number per page and per
+// object of the whole), never all of them.
 #include <functional>
 #include <string>
 #include <vector>

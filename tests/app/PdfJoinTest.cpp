@@ -27,9 +27,19 @@ void WritePdf(const QString& path, const QStringList& pageTexts) {
     }
 }
 
+// The pages of a well-formed file: read without repairs, every page's
+// content stream decoded (a wrong length or offset throws).
 int PageCount(const QString& path) {
     QPDF pdf;
+    pdf.setAttemptRecovery(false);
     pdf.processFile(path.toStdString().c_str());
+    for (QPDFObjectHandle page : pdf.getAllPages()) {
+        QPDFObjectHandle contents = page.getKey("/Contents");
+        if (contents.isStream()) contents.getStreamData();
+        else
+            for (QPDFObjectHandle part : contents.aitems()) part.getStreamData();
+    }
+    if (pdf.anyWarnings()) return -1;
     return static_cast<int>(pdf.getAllPages().size());
 }
 
