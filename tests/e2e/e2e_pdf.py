@@ -67,15 +67,15 @@ def main(binary, outdir):
             v.ok("wait-text 3 messages exported as one PDF to")
             v.ok("wait-idle 60000")
             assert os.listdir(out) == ["three.pdf"], os.listdir(out)
-            if shutil.which("pdftotext"):
-                text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
-                pages = [p.strip() for p in text.split("\f") if p.strip()]
-                # Each message starts a page, its subject first; they come in list order.
-                starts = [i for i, p in enumerate(pages) if any(p.startswith(s) for s in SUBJECTS)]
-                assert [pages[i].splitlines()[0] for i in starts] == SUBJECTS, pages
-                assert "Body line of Alpha agenda." in pages[starts[0]], pages
-                assert "Attachments: minutes.pdf" in pages[starts[1]], pages
-                assert "The minutes are attached." in text, text
+            assert shutil.which("pdftotext"), "pdftotext (poppler-utils) is missing: scripts/setup.sh installs it"
+            text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
+            pages = [p.strip() for p in text.split("\f") if p.strip()]
+            # Each message starts a page, its subject first; they come in list order.
+            starts = [i for i, p in enumerate(pages) if any(p.startswith(s) for s in SUBJECTS)]
+            assert [pages[i].splitlines()[0] for i in starts] == SUBJECTS, pages
+            assert "Body line of Alpha agenda." in pages[starts[0]], pages
+            assert "Attachments: minutes.pdf" in pages[starts[1]], pages
+            assert "The minutes are attached." in text, text
 
             # Stop while the pages are printed: no file, no half file, no pages left in the work folder.
             rows = json.loads(v.ok("select-rows " + " ".join(str(i) for i in range(total))))
