@@ -21,6 +21,7 @@
 
 #include "app/Application.h"
 #include "app/MainFrame.h"
+#include "app/PdfJoin.h"
 #include "app/PrintJobs.h"
 #include "app/WindowMessages.h"
 #include "dialogs/UiPrompts.h"
@@ -528,6 +529,54 @@ void ExportPdf(CMainFrame& frame, MessageSet set) {
         });
 }
 
+// Every message printed alone, then their pages joined into one file in
+// list order: each starts on a new page with its own header block, and only
+// one message's document is in memory at a time.
+void ExportOnePdf(CMainFrame& frame, MessageSet set) {
+    const QString path = ui::FileDialogs().SaveFile(&frame, QStringLiteral("Export as One PDF File"),
+                                                    QDir::home().filePath(QStringLiteral("messages.pdf")),
+                                                    QStringLiteral("PDF files (*.pdf);;All files (*)"));
+    if (path.isEmpty()) return;
+    if (IsOpenMailbox(frame, path)) {
+        frame.InfoBox(QStringLiteral("\"%1\" is an open mailbox; mailboxes are only ever read.").arg(path));
+        return;
+    }
+    const QString work = frame.Session().GetTempWorkFolder();
+    // One step per message and one for the join.
+    StartJob(frame, set.items.size() + 1,
+             QStringLiteral("Exporting %1 messages as one PDF to %2").arg(set.items.size()).arg(path),
+             [set, path, work](Job& job) {
+                 const PrintedMessagesFolder printed(work);
+                 if (!printed.IsValid()) {
+                     job.Output(QStringLiteral("%1 was not written: the work folder could not be used").arg(path));
+                     return;
+                 }
+                 std::vector<std::string> parts;
+                 size_t done = 0;
+                 for (uint64_t item : set.items) {
+                     if (!job.Running()) break;
+                     const QString pdf = printed.FileFor(parts.size());
+                     QString error;
+                     if (PrintMessageToPdf(job.Frame(), *set.entry, item, pdf, false, error))
+                         parts.push_back(pdf.toStdString());
+                     else job.Output(QStringLiteral("Message %1 was not exported as PDF: %2").arg(item).arg(error));
+                     job.Progress(++done);
+                 }
+                 std::string error;
+                 if (!job.Running()) error = "stopped";
+                 else if (parts.empty()) error = "no message could be printed";
+                 if (error.empty() && JoinPdfFiles(
+                                          parts, path.toStdString(), [&job] { return job.Running(); }, error)) {
+                     job.Progress(++done);
+                     job.Output(QStringLiteral("%1 messages exported as one PDF to %2").arg(parts.size()).arg(path));
+                     return;
+                 }
+                 job.Output(job.Running()
+                                ? QStringLiteral("%1 was not written: %2").arg(path, QString::fromStdString(error))
+                                : QStringLiteral("%1 was not written (stopped)").arg(path));
+             });
+}
+
 }  // namespace
 
 void SaveAttachmentsOfShownMessage(CMainFrame& frame) { SaveAttachmentsOf(frame, ShownMessage(frame)); }
@@ -546,6 +595,10 @@ void ExportSelectedMessages(CMainFrame& frame, ExportFormat format) {
     case ExportFormat::Mbox:
     case ExportFormat::Csv: ExportToOneFile(frame, set, format); break;
     case ExportFormat::Pdf: ExportPdf(frame, set); break;
+    case ExportFormat::OnePdf:
+        if (set.items.size() == 1) ExportPdf(frame, set);  // one message is one file either way
+        else ExportOnePdf(frame, set);
+        break;
     }
 }
 
@@ -571,7 +624,10 @@ void AddExportActions(QMenu& menu, CMainFrame& frame) {
                           [&frame] { ExportSelectedMessages(frame, ExportFormat::Mbox); });
     exportMenu->addAction(QStringLiteral("As CSV File..."),
                           [&frame] { ExportSelectedMessages(frame, ExportFormat::Csv); });
-    exportMenu->addAction(QStringLiteral("As PDF..."), [&frame] { ExportSelectedMessages(frame, ExportFormat::Pdf); });
+    exportMenu->addAction(QStringLiteral("As One PDF File..."),
+                          [&frame] { ExportSelectedMessages(frame, ExportFormat::OnePdf); });
+    exportMenu->addAction(QStringLiteral("As PDF File per Message..."),
+                          [&frame] { ExportSelectedMessages(frame, ExportFormat::Pdf); });
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ class CMainFrame;
 
 namespace tallow::keep {
 
-enum class ExportFormat { Eml, Mbox, Csv, Pdf };
+// Pdf: a file per message (one message: the file the user names); OnePdf:
+// the selection as one file.
+enum class ExportFormat { Eml, Mbox, Csv, Pdf, OnePdf };
 
 // The attachment strip of the header viewer.
 void ShowAttachmentMenu(CMainFrame& frame, int item, const QPoint& globalPos);

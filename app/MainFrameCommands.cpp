@@ -144,7 +144,9 @@ void CMainFrame::ShowExportMenu() {
                    [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Mbox); });
     menu.addAction(QStringLiteral("As CSV File..."),
                    [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Csv); });
-    menu.addAction(QStringLiteral("As PDF..."),
+    menu.addAction(QStringLiteral("As One PDF File..."),
+                   [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::OnePdf); });
+    menu.addAction(QStringLiteral("As PDF File per Message..."),
                    [this] { tallow::keep::ExportSelectedMessages(*this, ExportFormat::Pdf); });
     menu.exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
 }

@@ -25,6 +25,7 @@
 #include "app/WindowMessages.h"
 #include "export/OutputFile.h"
 #include "export/SafeFileName.h"
+#include "host/WorkFolder.h"
 #include "presentation/BrowserDocument.h"
 #include "presentation/MessagePreview.h"
 #include "views/WebBrowser.h"
@@ -128,9 +129,13 @@ CTallowmereWebBrowser* PrintBrowser(CMainFrame& frame) {
     static QPointer<CTallowmereWebBrowser> browser;
     if (!browser) {
         browser = new CTallowmereWebBrowser(&frame);
+        // Never shown: the engine loads and prints a page without it, while a
+        // shown one (even "not on screen") was drawn over the frame and kept
+        // the frame's later paints from reaching the screen. A window of its
+        // own, should anything show it all the same.
+        browser->setWindowFlag(Qt::Window);
         browser->setAttribute(Qt::WA_DontShowOnScreen);
         browser->resize(800, 1000);
-        browser->show();  // never on screen, but laid out so that the page renders
     }
     return browser;
 }
@@ -211,6 +216,23 @@ bool PrintMessageToPdf(CMainFrame& frame, const MailboxEntry& entry, uint64_t it
         return false;
     }
     return true;
+}
+
+PrintedMessagesFolder::PrintedMessagesFolder(const QString& workFolder) {
+    if (workFolder.isEmpty()) return;
+    // Beside the print documents' folder, not in it: each print empties that one.
+    std::string path = QDir(workFolder).filePath(QStringLiteral("Joined-XXXXXX")).toStdString();
+    if (::mkdtemp(path.data())) m_path = QString::fromStdString(path);
+}
+
+PrintedMessagesFolder::~PrintedMessagesFolder() {
+    if (m_path.isEmpty()) return;
+    DeleteFolderContents(m_path.toStdU16String());
+    ::rmdir(m_path.toStdString().c_str());
+}
+
+QString PrintedMessagesFolder::FileFor(size_t n) const {
+    return QDir(m_path).filePath(QStringLiteral("%1.pdf").arg(n));
 }
 
 void PrintMessageWithDialog(CMainFrame& frame, const MailboxEntry& entry, uint64_t item) {

@@ -20,6 +20,23 @@ namespace tallow::keep {
 bool PrintMessageToPdf(CMainFrame& frame, const MailboxEntry& entry, uint64_t item, const QString& pdfPath,
                        bool keepExisting, QString& error);
 
+// The private folder where a one-file export prints its messages before
+// they are joined: made in the work folder, removed with what it holds.
+class PrintedMessagesFolder {
+  public:
+    explicit PrintedMessagesFolder(const QString& workFolder);
+    ~PrintedMessagesFolder();
+    PrintedMessagesFolder(const PrintedMessagesFolder&) = delete;
+    PrintedMessagesFolder& operator=(const PrintedMessagesFolder&) = delete;
+
+    bool IsValid() const { return !m_path.isEmpty(); }
+    // The PDF file of the n-th printed message.
+    QString FileFor(size_t n) const;
+
+  private:
+    QString m_path;
+};
+
 // UI thread. Asks for a printer with the print dialog and prints the message.
 void PrintMessageWithDialog(CMainFrame& frame, const MailboxEntry& entry, uint64_t item);
 

@@ -1,4 +1,5 @@
-"""Times a PDF export of 20 messages in the real viewer (under Xvfb):
+"""Times a PDF export of 20 messages in the real viewer (under Xvfb), as a
+file per message and as one file:
 python3 bench/pdf_export_timing.py build/tallow-viewer-testhook MAILBOX COUNT (its message count, at least 20)"""
 import json
 import os
@@ -22,12 +23,24 @@ def main(binary, mailbox, count):
         time.sleep(0.5)
         v.ok("folder " + out)
         started = time.monotonic()
-        v.ok("menu-trigger Export/As PDF...")
+        v.ok("menu-trigger Export/As PDF File per Message...")
         v.ok("wait-text messages exported as PDF")
         v.ok("wait-idle 120000")
         seconds = time.monotonic() - started
         pdfs = [f for f in os.listdir(out) if f.endswith(".pdf")]
-        print(json.dumps({"messages": 20, "pdf_files": len(pdfs), "seconds": round(seconds, 2)}))
+
+        one = os.path.join(out, "one", "all.pdf")
+        os.makedirs(os.path.dirname(one))
+        v.ok("popup list")
+        time.sleep(0.5)
+        v.ok("files " + one)
+        started = time.monotonic()
+        v.ok("menu-trigger Export/As One PDF File...")
+        v.ok("wait-text messages exported as one PDF")
+        v.ok("wait-idle 120000")
+        one_seconds = time.monotonic() - started
+        print(json.dumps({"messages": 20, "pdf_files": len(pdfs), "seconds": round(seconds, 2),
+                          "one_file_bytes": os.path.getsize(one), "one_file_seconds": round(one_seconds, 2)}))
 
 
 if __name__ == "__main__":

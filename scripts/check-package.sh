@@ -18,6 +18,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 echo "$depends" | grep -q 'libqt6widgets6' || fail "Depends does not name the Qt 6 libraries"
 echo "$depends" | grep -q 'libqt6webenginewidgets6' || fail "Depends does not name Qt WebEngine"
+echo "$depends" | grep -q 'libqpdf' || fail "Depends does not name qpdf (the one-file PDF export joins with it)"
 
 # Every dependency resolves against this Debian 12 system's package names.
 apt-get install --simulate --no-download "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "dependencies do not resolve"; }

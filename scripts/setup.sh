@@ -7,7 +7,7 @@ PACKAGES="
 build-essential cmake ninja-build pkg-config git python3
 clang clang-format libclang-rt-14-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-nlohmann-json3-dev libcli11-dev libsqlite3-dev
+nlohmann-json3-dev libcli11-dev libsqlite3-dev libqpdf-dev
 qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libqt6svg6
 libgl-dev libvulkan-dev libxkbcommon-dev
 xvfb xauth x11-utils

@@ -105,11 +105,27 @@ QString MenuTrigger(CMainFrame&, const Request& r) {
                 if (inner->text() == path.value(1)) target = inner;
     }
     if (!target) return QStringLiteral("error no item ") + r.rest.trimmed();
-    // As a click does: the menu closes, then the item runs (the menu and its
-    // items live until its own loop, which runs this command, has returned).
-    menu->close();
+    // As a click does: the menu closes, and the menus it was opened from (see
+    // menu-open), then the item runs (the menus and their items live until
+    // their own loops, one of which runs this command, have returned).
+    for (int open = 0; open < 8 && QApplication::activePopupWidget(); ++open)
+        QApplication::activePopupWidget()->close();
     target->trigger();
     return Ok();
+}
+
+// menu-open SUBMENU: opens that submenu of the open menu beside its item, as
+// hovering does; menu-items and menu-trigger then see the submenu's items.
+QString MenuOpen(CMainFrame&, const Request& r) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return QStringLiteral("error no menu is open");
+    for (QAction* action : menu->actions()) {
+        if (action->text() != r.rest.trimmed() || !action->menu()) continue;
+        menu->setActiveAction(action);
+        action->menu()->popup(menu->mapToGlobal(menu->actionGeometry(action).topRight()));
+        return Ok();
+    }
+    return QStringLiteral("error no submenu ") + r.rest.trimmed();
 }
 
 const bool kRegistered = [] {
@@ -118,6 +134,7 @@ const bool kRegistered = [] {
     RegisterTestCommand(QStringLiteral("popup"), Popup);
     RegisterTestCommand(QStringLiteral("menu-items"), MenuItems);
     RegisterTestCommand(QStringLiteral("menu-trigger"), MenuTrigger);
+    RegisterTestCommand(QStringLiteral("menu-open"), MenuOpen);
     // attachment-activate ITEM: the double click on a strip item; what the
     // desktop was asked to open is recorded instead of opened.
     RegisterTestCommand(QStringLiteral("attachment-activate"), [](CMainFrame& frame, const Request& r) {

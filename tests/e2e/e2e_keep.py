@@ -103,7 +103,7 @@ def main(binary, outdir):
             v.ok("popup list")
             time.sleep(0.5)
             items = json.loads(v.ok("menu-items"))
-            assert "Export/As .eml Files..." in items and "Export/As PDF..." in items, items
+            assert "Export/As .eml Files..." in items and "Export/As PDF File per Message..." in items, items
             v.ok("screenshot %s screen" % os.path.join(outdir, "message-list-menu.png"))
             v.ok("folder " + os.path.join(out, "eml"))
             os.makedirs(os.path.join(out, "eml"))
@@ -119,7 +119,7 @@ def main(binary, outdir):
             v.ok("popup list")
             time.sleep(0.5)
             v.ok("files " + os.path.join(out, "figures.pdf"))
-            v.ok("menu-trigger Export/As PDF...")
+            v.ok("menu-trigger Export/As PDF File per Message...")
             v.ok("wait-text exported as PDF")
             v.ok("wait-idle 60000")
             pdf = os.path.join(out, "figures.pdf")
