@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -73,31 +74,42 @@ bool SearchRange(SqliteDatabase& db, const std::string& filePath, const SearchQu
     return true;
 }
 
+// Searches one later part into its queue; false with a reason on failure.
+bool FillQueue(const std::string& filePath, const SearchQuery& query, SearchQuery::IdRange range, PartQueue& queue,
+               std::string& error) {
+    SqliteDatabase db;
+    if (!db.Open(filePath, false)) {
+        error = filePath + ": " + db.ErrorText();
+        return false;
+    }
+    return SearchRange(
+        db, filePath, query, &range,
+        [&](const SearchHitText& hit) {
+            StoredHit stored{hit.item,
+                             hit.offset,
+                             hit.hasAttachments,
+                             std::string(hit.subject),
+                             std::string(hit.from),
+                             std::string(hit.date),
+                             std::string(hit.to)};
+            std::unique_lock lock(queue.mutex);
+            queue.changed.wait(lock, [&] { return queue.abandoned || queue.hits.size() < kHitsAhead; });
+            if (queue.abandoned) return false;
+            queue.hits.push_back(std::move(stored));
+            queue.changed.notify_all();
+            return true;
+        },
+        error);
+}
+
 void SearchPartOnThread(const std::string& filePath, const SearchQuery& query, SearchQuery::IdRange range,
                         PartQueue& queue) {
-    SqliteDatabase db;
     std::string error;
-    bool ok = db.Open(filePath, false);
-    if (!ok) error = filePath + ": " + db.ErrorText();
-    if (ok) {
-        ok = SearchRange(
-            db, filePath, query, &range,
-            [&](const SearchHitText& hit) {
-                StoredHit stored{hit.item,
-                                 hit.offset,
-                                 hit.hasAttachments,
-                                 std::string(hit.subject),
-                                 std::string(hit.from),
-                                 std::string(hit.date),
-                                 std::string(hit.to)};
-                std::unique_lock lock(queue.mutex);
-                queue.changed.wait(lock, [&] { return queue.abandoned || queue.hits.size() < kHitsAhead; });
-                if (queue.abandoned) return false;
-                queue.hits.push_back(std::move(stored));
-                queue.changed.notify_all();
-                return true;
-            },
-            error);
+    bool ok = false;
+    try {
+        ok = FillQueue(filePath, query, range, queue, error);
+    } catch (const std::bad_alloc&) {
+        error = filePath + ": out of memory while searching";
     }
     std::lock_guard lock(queue.mutex);
     queue.ok = ok;
@@ -153,12 +165,24 @@ bool SearchInParts(SqliteDatabase& db, const std::string& filePath, const Search
             error);
     }
 
-    std::vector<std::unique_ptr<PartQueue>> queues;
-    std::vector<std::thread> threads;
+    // The later parts' threads; however this ends (a visit may throw), they
+    // are told to stop and joined before their queues go.
+    struct LaterParts {
+        std::vector<std::unique_ptr<PartQueue>> queues;
+        std::vector<std::thread> threads;
+        ~LaterParts() {
+            for (auto& queue : queues) {
+                std::lock_guard lock(queue->mutex);
+                queue->abandoned = true;
+                queue->changed.notify_all();
+            }
+            for (std::thread& thread : threads) thread.join();
+        }
+    } later;
     for (unsigned k = 1; k < parts; ++k) {
-        queues.push_back(std::make_unique<PartQueue>());
-        threads.emplace_back(SearchPartOnThread, std::cref(filePath), std::cref(query), rangeOf(k),
-                             std::ref(*queues.back()));
+        later.queues.push_back(std::make_unique<PartQueue>());
+        later.threads.emplace_back(SearchPartOnThread, std::cref(filePath), std::cref(query), rangeOf(k),
+                                   std::ref(*later.queues.back()));
     }
     const SearchQuery::IdRange first = rangeOf(0);
     bool ok = SearchRange(
@@ -168,13 +192,7 @@ bool SearchInParts(SqliteDatabase& db, const std::string& filePath, const Search
             return true;
         },
         error);
-    for (size_t k = 0; ok && k < queues.size(); ++k) ok = HandOver(*queues[k], visit, error);
-    for (auto& queue : queues) {
-        std::lock_guard lock(queue->mutex);
-        queue->abandoned = true;
-        queue->changed.notify_all();
-    }
-    for (std::thread& thread : threads) thread.join();
+    for (size_t k = 0; ok && k < later.queues.size(); ++k) ok = HandOver(*later.queues[k], visit, error);
     return ok;
 }
 
