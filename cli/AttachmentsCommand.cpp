@@ -44,6 +44,7 @@ CommandRunner SetUpAttachmentsCommand(CLI::App& app, const GlobalOptions& option
             return kExitInputFailed;
         }
         int status = kExitOk;
+        exporting::TakenNames taken;
         // Messages are read and decoded on every core; files are written here,
         // in item order, so that taken names are numbered the same every time.
         exporting::ReadAttachmentsInOrder(entry, items, 0, [&](exporting::MessageAttachments& message) {
@@ -54,7 +55,7 @@ CommandRunner SetUpAttachmentsCommand(CLI::App& app, const GlobalOptions& option
                 return true;
             }
             for (const exporting::MessageAttachment& attachment : message.attachments) {
-                const exporting::SavedAttachment a = exporting::SaveAttachment(attachment, o->out);
+                const exporting::SavedAttachment a = exporting::SaveAttachment(attachment, o->out, &taken);
                 if (a.file.empty()) {
                     PrintFileError(o->path, "message " + std::to_string(item) + ", attachment \"" +
                                                 exporting::SafeFileName(a.name) + "\": " + a.error);

@@ -19,15 +19,23 @@
 namespace tallow::exporting {
 namespace {
 
-SavedAttachment SaveBytes(const std::u16string& name, std::string_view content, const std::string& folder) {
+// A file that failed is removed, and its name is free again.
+void RemovePartialFile(const std::string& path, std::string_view safeName, TakenNames* taken) {
+    ::unlink(path.c_str());
+    if (taken) taken->Forget(safeName);
+}
+
+SavedAttachment SaveBytes(const std::u16string& name, std::string_view content, const std::string& folder,
+                          TakenNames* taken) {
     SavedAttachment saved;
     saved.name = name;
     OutputFile out;
-    const std::string path = CreateUniqueFile(folder, SafeFileName(name), out, saved.error);
+    const std::string safeName = SafeFileName(name);
+    const std::string path = CreateUniqueFile(folder, safeName, out, saved.error, taken);
     if (path.empty()) return saved;
-    if (!out.Write(content) || !out.Close()) {
+    if (!out.WriteThrough(content) || !out.Close()) {
         saved.error = out.ErrorText();
-        ::unlink(path.c_str());  // a partial file is no attachment
+        RemovePartialFile(path, safeName, taken);  // a partial file is no attachment
         return saved;
     }
     saved.file = path;
@@ -37,7 +45,7 @@ SavedAttachment SaveBytes(const std::u16string& name, std::string_view content, 
 
 // Copies a referenced file of the "Attachments" folder in pieces.
 SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16string& source,
-                                   const std::string& folder) {
+                                   const std::string& folder, TakenNames* taken) {
     SavedAttachment saved;
     saved.name = name;
     const int in = ::open(text::Utf16ToUtf8(source).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -46,7 +54,8 @@ SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16str
         return saved;
     }
     OutputFile out;
-    const std::string path = CreateUniqueFile(folder, SafeFileName(name), out, saved.error);
+    const std::string safeName = SafeFileName(name);
+    const std::string path = CreateUniqueFile(folder, safeName, out, saved.error, taken);
     if (path.empty()) {
         ::close(in);
         return saved;
@@ -72,7 +81,7 @@ SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16str
         ok = false;
     }
     if (!ok) {
-        ::unlink(path.c_str());
+        RemovePartialFile(path, safeName, taken);
         return saved;
     }
     saved.file = path;
@@ -118,9 +127,10 @@ const MessageAttachment* AttachmentAtStripItem(const std::vector<MessageAttachme
     return nullptr;
 }
 
-SavedAttachment SaveAttachment(const MessageAttachment& attachment, const std::string& folder) {
-    if (!attachment.sourcePath.empty()) return CopyReferencedFile(attachment.name, attachment.sourcePath, folder);
-    return SaveBytes(attachment.name, attachment.content, folder);
+SavedAttachment SaveAttachment(const MessageAttachment& attachment, const std::string& folder, TakenNames* taken) {
+    if (!attachment.sourcePath.empty())
+        return CopyReferencedFile(attachment.name, attachment.sourcePath, folder, taken);
+    return SaveBytes(attachment.name, attachment.content, folder, taken);
 }
 
 bool WriteAttachmentTo(const MessageAttachment& attachment, const std::string& path, std::string& error) {

@@ -29,9 +29,12 @@ std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry,
 // The attachment shown as strip item `item`, or null.
 const MessageAttachment* AttachmentAtStripItem(const std::vector<MessageAttachment>& attachments, size_t item);
 
-// Writes one attachment into `folder` under its safe, unused name.
+// Writes one attachment into `folder` under its safe, unused name; `taken`
+// is the run's record of the names it took there (see TakenNames).
 struct SavedAttachment;
-SavedAttachment SaveAttachment(const MessageAttachment& attachment, const std::string& folder);
+class TakenNames;
+SavedAttachment SaveAttachment(const MessageAttachment& attachment, const std::string& folder,
+                               TakenNames* taken = nullptr);
 
 // Writes one attachment to exactly `path`, replacing a file there (the user
 // chose that path and was asked), never through a symbolic link.

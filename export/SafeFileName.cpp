@@ -54,12 +54,27 @@ std::string NumberedFileName(std::string_view safeName, uint64_t n) {
     return Join(safeName.substr(0, ext), " (" + std::to_string(n) + ")", safeName.substr(ext));
 }
 
+uint64_t TakenNames::FirstFree(std::string_view safeName) const {
+    const auto found = m_taken.find(std::string(safeName));
+    return found == m_taken.end() ? 1 : found->second + 1;
+}
+
+void TakenNames::MarkTaken(std::string_view safeName, uint64_t n) {
+    uint64_t& highest = m_taken[std::string(safeName)];
+    if (n > highest) highest = n;
+}
+
+void TakenNames::Forget(std::string_view safeName) { m_taken.erase(std::string(safeName)); }
+
 std::string CreateUniqueFile(const std::string& folder, std::string_view safeName, OutputFile& file,
-                             std::string& error) {
+                             std::string& error, TakenNames* taken) {
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (uint64_t n = 1; n <= 1000000; ++n) {
+    for (uint64_t n = taken ? taken->FirstFree(safeName) : 1; n <= 1000000; ++n) {
         const std::string path = prefix + (n == 1 ? std::string(safeName) : NumberedFileName(safeName, n));
-        if (file.Create(path)) return path;
+        if (file.Create(path)) {
+            if (taken) taken->MarkTaken(safeName, n);
+            return path;
+        }
         if (errno != EEXIST) {
             error = std::strerror(errno);
             return {};
