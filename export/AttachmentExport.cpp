@@ -11,13 +11,15 @@
 #include "export/OutputFile.h"
 #include "export/SafeFileName.h"
 #include "presentation/AttachmentNames.h"
-#include "presentation/ForceHtmlContentType.h"
 #include "presentation/MessagePreview.h"
+#include "presentation/ParseReadyMessage.h"
 #include "scan/PathText.h"
 #include "text/TextCodec.h"
 
 namespace tallow::exporting {
 namespace {
+
+constexpr size_t kKeptBufferBytes = size_t{64} << 20;
 
 // A file that failed is removed, and its name is free again.
 void RemovePartialFile(const std::string& path, std::string_view safeName, TakenNames* taken) {
@@ -92,9 +94,15 @@ SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16str
 }  // namespace
 
 std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index) {
+    std::string buffer;
+    return ReadMessageAttachments(entry, index, buffer);
+}
+
+std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index,
+                                                      std::string& buffer) {
     std::vector<MessageAttachment> attachments;
-    std::string bytes = ReadPreviewBytes(*entry.pFile, index);
     if (entry.bIsImm) {
+        const std::string bytes = ReadPreviewBytes(*entry.pFile, index);
         MailboxFile references;  // collects the marker lines only; never opened
         references.AppendAttachmentReferences(bytes.data(), bytes.size());
         const std::u16string folder = AttachmentsFolderOf(entry.strPath);
@@ -106,8 +114,8 @@ std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry,
         }
         return attachments;
     }
-    ForceHtmlContentType(bytes);
-    for (AttachmentPart& part : AttachmentPartsOf(std::move(bytes))) {
+    ReadMessageForParsing(*entry.pFile, index, buffer);
+    for (AttachmentPart& part : AttachmentPartsOfParseReady(buffer)) {
         MessageAttachment a;
         a.stripItems = 1 + static_cast<size_t>(std::count(part.name.begin(), part.name.end(), u','));
         a.name = std::move(part.name);
@@ -115,6 +123,8 @@ std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry,
         a.contentType = std::move(part.contentType);
         attachments.push_back(std::move(a));
     }
+    // One huge message does not keep its memory for the rest of a run.
+    if (buffer.capacity() > kKeptBufferBytes) std::string().swap(buffer);
     return attachments;
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "presentation/ParallelLister.h"
@@ -13,12 +14,13 @@
 namespace tallow::exporting {
 namespace {
 
-MessageAttachments Read(const MailboxEntry& entry, uint64_t item) {
+MessageAttachments Read(const MailboxEntry& entry, uint64_t item, std::string& buffer) {
     MessageAttachments result;
     result.item = item;
     try {
-        result.attachments = ReadMessageAttachments(entry, item);
+        result.attachments = ReadMessageAttachments(entry, item, buffer);
     } catch (const std::bad_alloc&) {
+        std::string().swap(buffer);
         result.attachments.clear();
         result.outOfMemory = true;
     }
@@ -31,8 +33,9 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
                             const std::function<bool(MessageAttachments&)>& deliver) {
     if (jobs == 0) jobs = DefaultListingJobs();
     if (jobs <= 1 || items.size() < 2) {
+        std::string buffer;
         for (uint64_t item : items) {
-            MessageAttachments next = Read(entry, item);
+            MessageAttachments next = Read(entry, item, buffer);
             if (!deliver(next)) return;
         }
         return;
@@ -49,6 +52,7 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
     std::atomic<size_t> nextPosition{0};
 
     const auto work = [&] {
+        std::string buffer;  // the message being read, its memory kept for the next
         for (;;) {
             const size_t position = nextPosition.fetch_add(1);
             if (position >= items.size()) return;
@@ -57,7 +61,7 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
                 changed.wait(lock, [&] { return stop || position < handedOver + window; });
                 if (stop) return;
             }
-            MessageAttachments read = Read(entry, items[position]);
+            MessageAttachments read = Read(entry, items[position], buffer);
             std::lock_guard lock(mutex);
             slots[position % window] = std::move(read);
             changed.notify_all();
