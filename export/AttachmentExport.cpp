@@ -114,8 +114,7 @@ std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry,
         }
         return attachments;
     }
-    ReadMessageForParsing(*entry.pFile, index, buffer);
-    for (AttachmentPart& part : AttachmentPartsOfParseReady(buffer)) {
+    for (AttachmentPart& part : AttachmentPartsOfParseReady(ReadMessageForParsing(*entry.pFile, index, buffer))) {
         MessageAttachment a;
         a.stripItems = 1 + static_cast<size_t>(std::count(part.name.begin(), part.name.end(), u','));
         a.name = std::move(part.name);

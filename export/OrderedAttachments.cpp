@@ -42,12 +42,19 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
     }
 
     // A ring of slots: a thread takes the next position, waits until its slot
-    // is free (the hand-over has passed it), reads, and fills the slot.
-    const size_t window = static_cast<size_t>(jobs) * 2;
+    // is free (the hand-over has passed it), reads, and fills the slot. Each
+    // side is woken only when the other has something for it, and readers
+    // that wait for room half a ring at a time, not once per message: with
+    // small messages a wake-up per message cost more than the reading.
+    const size_t window = static_cast<size_t>(jobs) * 4;
+    const size_t wakeEvery = window / 2;
     std::vector<std::optional<MessageAttachments>> slots(window);
     std::mutex mutex;
-    std::condition_variable changed;
-    size_t handedOver = 0;  // positions delivered so far
+    std::condition_variable filled;  // the hand-over waits here for its next slot
+    std::condition_variable freed;   // readers wait here for room in the ring
+    size_t handedOver = 0;           // positions delivered so far
+    size_t readersWaiting = 0;
+    bool handOverWaiting = false;
     bool stop = false;
     std::atomic<size_t> nextPosition{0};
 
@@ -58,13 +65,17 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
             if (position >= items.size()) return;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || position < handedOver + window; });
+                while (!stop && position >= handedOver + window) {
+                    ++readersWaiting;
+                    freed.wait(lock);
+                    --readersWaiting;
+                }
                 if (stop) return;
             }
             MessageAttachments read = Read(entry, items[position], buffer);
             std::lock_guard lock(mutex);
             slots[position % window] = std::move(read);
-            changed.notify_all();
+            if (handOverWaiting && position == handedOver) filled.notify_one();
         }
     };
     std::vector<std::thread> threads;
@@ -74,21 +85,25 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
         MessageAttachments next;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return slots[position % window].has_value(); });
+            while (!slots[position % window].has_value()) {
+                handOverWaiting = true;
+                filled.wait(lock);
+            }
+            handOverWaiting = false;
             next = std::move(*slots[position % window]);
             slots[position % window].reset();
         }
         const bool more = deliver(next);
         std::lock_guard lock(mutex);
         ++handedOver;
-        if (!more) stop = true;
-        changed.notify_all();
         if (!more) break;
+        // A reader waiting for room sees it within every half ring delivered.
+        if (readersWaiting > 0 && handedOver % wakeEvery == 0) freed.notify_all();
     }
     {
         std::lock_guard lock(mutex);
         stop = true;
-        changed.notify_all();
+        freed.notify_all();
     }
     for (std::thread& thread : threads) thread.join();
 }

@@ -175,6 +175,41 @@ size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out)
     return inserted;
 }
 
+size_t CopyWithCrBeforeEveryLf(std::string_view in, char* out) {
+    const char* src = in.data();
+    const size_t n = in.size();
+    size_t i = 0;
+    size_t o = 0;
+#if defined(__SSE2__)
+    // 16 bytes at a time; a block with LFs is copied piece by piece, each
+    // piece with one 16-byte store whose tail the next store overwrites. The
+    // loads stay inside `in`: a piece starts at most 15 bytes into a block
+    // that has 16 more after it.
+    for (; i + 32 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+        unsigned piece = 0;
+        while (mask) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + piece)));
+            o += k - piece;
+            out[o++] = '\r';
+            piece = k;  // the LF starts the next piece
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + piece)));
+        o += 16 - piece;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (src[i] == '\n') out[o++] = '\r';
+        out[o++] = src[i];
+    }
+    return o;
+}
+
 bool InsertCrBeforeBareLf(std::string& bytes) {
     const size_t length = bytes.size();
     const size_t inserted = CountBareLf(bytes);

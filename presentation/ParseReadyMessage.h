@@ -5,15 +5,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "scan/MailboxFile.h"
 
 namespace tallow {
 
-// Fills `out` (its memory is reused from call to call) with message `index`
-// ready for parsing. A message without any CR, most of a Unix mailbox, is
-// read in pieces and converted on the way in one pass; any other takes the
-// preview's own steps. Throws std::bad_alloc when it does not fit in memory.
-void ReadMessageForParsing(const MailboxFile& file, uint64_t index, std::string& out);
+// Message `index` ready for parsing, in `buffer`: its memory is reused from
+// call to call, and the bytes past the returned view are scratch. A message
+// without any CR, most of a Unix mailbox, is read in pieces and converted on
+// the way in one pass; any other takes the preview's own steps. Throws
+// std::bad_alloc when it does not fit in memory.
+std::string_view ReadMessageForParsing(const MailboxFile& file, uint64_t index, std::string& buffer);
 
 }  // namespace tallow

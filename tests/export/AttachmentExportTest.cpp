@@ -9,6 +9,8 @@
 
 #include "TempMailbox.h"
 #include "export/AttachmentExport.h"
+#include "export/OrderedAttachments.h"
+#include "export/SafeFileName.h"
 #include "scan/PathText.h"
 
 namespace tallow::exporting {
@@ -119,6 +121,66 @@ TEST(SaveMessageAttachments, ImmReferencesAreCopiedFromTheAttachmentsFolder) {
     EXPECT_TRUE(saved[1].file.empty());
     EXPECT_FALSE(saved[1].error.empty());
     EXPECT_EQ(FolderEntries(out.Path()), std::set<std::string>{"photo.jpg"});
+}
+
+TEST(TakenNames, NumbersAsTheFolderAlone) {
+    // The names a run remembers give the files the folder alone gives, with
+    // files there before the run, and a name that looks numbered itself.
+    const std::vector<std::u16string> names = {u"same.pdf", u"same.pdf", u"same (2).pdf", u"same.pdf",
+                                               u"other",    u"same.pdf", u"other",        u"same (2) (2).pdf"};
+    std::vector<std::string> files[2];
+    for (const bool remember : {false, true}) {
+        TempFolder out;
+        out.Write("same.pdf", "before");
+        out.Write("same (3).pdf", "before");
+        TakenNames taken;
+        for (const std::u16string& name : names) {
+            MessageAttachment a;
+            a.name = name;
+            a.content = "x";
+            const SavedAttachment saved = SaveAttachment(a, out.Path(), remember ? &taken : nullptr);
+            ASSERT_EQ(saved.error, "");
+            files[remember].push_back(std::filesystem::path(saved.file).filename().string());
+        }
+        EXPECT_EQ(ReadFile(out.Path() + "/same (3).pdf"), "before");
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(files[1], (std::vector<std::string>{"same (2).pdf", "same (4).pdf", "same (2) (2).pdf", "same (5).pdf",
+                                                  "other", "same (6).pdf", "other (2)", "same (2) (2) (2).pdf"}));
+}
+
+TEST(ReadAttachmentsInOrder, HandsOverInItemOrderWithAnyThreadCountAndStops) {
+    TempFolder box;
+    std::string mailbox;
+    for (int i = 0; i < 300; ++i) {
+        // Sizes vary so that readers finish out of order.
+        mailbox += "From x@y Mon Jan  6 09:15:00 2025\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
+                   "Content-Type: application/octet-stream; name=\"a" +
+                   std::to_string(i) + ".bin\"\n\n" + std::string(static_cast<size_t>(i % 7) * 5000, 'z') +
+                   "\n--b--\n";
+    }
+    MailboxEntry entry;
+    entry.pFile = std::make_unique<MailboxFile>();
+    entry.strPath = text::Utf8ToUtf16(box.Write("o.mbox", mailbox));
+    ASSERT_TRUE(entry.pFile->Open(entry.strPath));
+    entry.pFile->ScanFromLines();
+    std::vector<uint64_t> items;
+    for (uint64_t i = 0; i < 300; ++i) items.push_back((i * 7) % 300);  // not in file order
+
+    for (const unsigned jobs : {1u, 2u, 3u, 8u}) {
+        for (const size_t stopAfter : {size_t{300}, size_t{1}, size_t{37}}) {
+            std::vector<uint64_t> delivered;
+            ReadAttachmentsInOrder(entry, items, jobs, [&](MessageAttachments& m) {
+                EXPECT_EQ(m.attachments.size(), 1u);
+                if (!m.attachments.empty())
+                    EXPECT_EQ(m.attachments[0].name, u"a" + text::Utf8ToUtf16(std::to_string(m.item)) + u".bin");
+                delivered.push_back(m.item);
+                return delivered.size() < stopAfter;
+            });
+            EXPECT_EQ(delivered, std::vector<uint64_t>(items.begin(), items.begin() + static_cast<long>(stopAfter)))
+                << jobs << " jobs";
+        }
+    }
 }
 
 }  // namespace
