@@ -60,10 +60,11 @@ inline bool DecodeGroup(const unsigned char* in, char* out) {
 #if defined(TALLOW_BASE64_AVX2)
 
 // 32 alphabet characters into 24 bytes (32 are stored; the last 8 are
-// scratch), or false, having stored nothing, when any of them is outside the
-// alphabet: a line break, a pad, a blank. The character classes come from
-// two 16-entry tables indexed by the low and the high half of each byte.
-__attribute__((target("avx2"))) bool DecodeBlockAvx2(const unsigned char* in, char* out) {
+// scratch). Returns 32, or, having stored nothing, how many characters come
+// before the first outside the alphabet (a line break, a pad, a blank). The
+// character classes come from two 16-entry tables indexed by the low and
+// the high half of each byte.
+__attribute__((target("avx2"))) unsigned DecodeBlockAvx2(const unsigned char* in, char* out) {
     const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
     const __m256i lowNibble = _mm256_and_si256(chars, _mm256_set1_epi8(0x0F));
     const __m256i highNibble = _mm256_and_si256(_mm256_srli_epi32(chars, 4), _mm256_set1_epi8(0x0F));
@@ -76,7 +77,10 @@ __attribute__((target("avx2"))) bool DecodeBlockAvx2(const unsigned char* in, ch
                                                  0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
     const __m256i lo = _mm256_shuffle_epi8(lowClasses, lowNibble);
     const __m256i hi = _mm256_shuffle_epi8(highClasses, highNibble);
-    if (!_mm256_testz_si256(lo, hi)) return false;
+    if (!_mm256_testz_si256(lo, hi)) {
+        const __m256i good = _mm256_cmpeq_epi8(_mm256_and_si256(lo, hi), _mm256_setzero_si256());
+        return static_cast<unsigned>(__builtin_ctz(~static_cast<unsigned>(_mm256_movemask_epi8(good))));
+    }
 
     // The value: the character plus an offset chosen by its high half ("/"
     // shares its high half with "+" and takes its own).
@@ -95,7 +99,7 @@ __attribute__((target("avx2"))) bool DecodeBlockAvx2(const unsigned char* in, ch
                                                                       -1, -1, -1, -1));
     const __m256i packed = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
-    return true;
+    return 32;
 }
 
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2") != 0;
@@ -115,12 +119,28 @@ int64_t CMimeCodeBase64::Decode(char* out, int64_t capacity) {
         // decoded 32 and then 4 at a time; a line break, a pad or any other
         // byte takes the step below.
         if (phase == 0) {
+            while (i < length && (in[i] == '\r' || in[i] == '\n')) ++i;
 #if defined(TALLOW_BASE64_AVX2)
-            if (kHaveAvx2) {
-                while (i + 32 <= length && o + 32 <= capacity && DecodeBlockAvx2(in + i, out + o)) {
+            // Alphabet characters from runStart to i are decoded, in whole groups.
+            const int64_t runStart = i;
+            while (kHaveAvx2 && i + 32 <= length && o + 32 <= capacity) {
+                const unsigned good = DecodeBlockAvx2(in + i, out + o);
+                if (good == 32) {
                     i += 32;
                     o += 24;
+                    continue;
                 }
+                // The whole groups before the stray byte (at a line end,
+                // usually) end a block that starts further back in this run
+                // of characters; the bytes it writes again are the same.
+                const unsigned groups = good / 4 * 4;
+                const int64_t back = 32 - static_cast<int64_t>(groups);
+                if (groups > 0 && i - back >= runStart) {
+                    DecodeBlockAvx2(in + i - back, out + o - back / 4 * 3);
+                    i += groups;
+                    o += groups / 4 * 3;
+                }
+                break;
             }
 #endif
             while (i + 4 <= length && o + 3 <= capacity && DecodeGroup(in + i, out + o)) {

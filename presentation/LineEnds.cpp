@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tallow {
 namespace {
@@ -175,11 +178,50 @@ size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out)
     return inserted;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// The copy below 32 bytes at a time, for processors with AVX2: the same
+// pieces, half as many blocks. Returns the input bytes done; *written gets
+// the output bytes.
+__attribute__((target("avx2"))) size_t CopyWithCrBeforeEveryLfAvx2(const char* src, size_t n, char* out,
+                                                                    size_t* written) {
+    size_t i = 0;
+    size_t o = 0;
+    for (; i + 64 <= n; i += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'))));
+        unsigned piece = 0;
+        while (mask) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + piece)));
+            o += k - piece;
+            out[o++] = '\r';
+            piece = k;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + piece)));
+        o += 32 - piece;
+    }
+    *written = o;
+    return i;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2") != 0;
+#endif
+
+}  // namespace
+
 size_t CopyWithCrBeforeEveryLf(std::string_view in, char* out) {
     const char* src = in.data();
     const size_t n = in.size();
     size_t i = 0;
     size_t o = 0;
+#if defined(__x86_64__)
+    if (kHaveAvx2) i = CopyWithCrBeforeEveryLfAvx2(src, n, out, &o);
+#endif
 #if defined(__SSE2__)
     // 16 bytes at a time; a block with LFs is copied piece by piece, each
     // piece with one 16-byte store whose tail the next store overwrites. The

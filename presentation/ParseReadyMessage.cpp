@@ -46,7 +46,7 @@ std::string_view ReadMessageForParsing(const MailboxFile& file, uint64_t index, 
         const size_t want = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, end - at));
         const size_t got = file.ReadAt(at, piece.get(), want);
         if (std::memchr(piece.get(), '\r', got)) return ReadAndConvert(file, begin, end, buffer);
-        MakeRoom(buffer, used + 2 * got + 16);
+        MakeRoom(buffer, used + 2 * got + 32);
         used += CopyWithCrBeforeEveryLf(std::string_view(piece.get(), got), buffer.data() + used);
         if (got < want) break;  // the file ends here now
         at += got;

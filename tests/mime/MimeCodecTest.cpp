@@ -130,12 +130,12 @@ TEST(Base64Decode, LongTextsAgreeWithTheRuleOneCharacterAtATime) {
 }
 
 TEST(Base64Decode, EveryByteAtEveryPlaceOfABlock) {
-    // Each byte value in turn at each position of the first 40 characters:
+    // Each byte value in turn at each position of the first 72 characters:
     // the bulk decoder must take exactly the alphabet and stop at the rest.
     std::mt19937 random(11);
     const std::string text = Base64Text(96, random);
     for (int byte = 0; byte < 256; ++byte) {
-        for (size_t at = 0; at < 40; ++at) {
+        for (size_t at = 0; at < 72; ++at) {
             std::string input = text;
             input[at] = static_cast<char>(byte);
             const std::string got = DecodeGuarded(input, input.size());

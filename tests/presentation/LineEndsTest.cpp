@@ -80,10 +80,10 @@ TEST(LineEnds, CopyWithCrBeforeEveryLfMatchesTheByteRule) {
     // 16-byte blocks and the 32-byte tail; the room is exactly what is promised.
     std::mt19937 rng(3);
     for (int round = 0; round < 3000; ++round) {
-        std::string in(rng() % 100, 'x');
+        std::string in(rng() % 200, 'x');
         const unsigned lfEvery = 1 + rng() % 40;
         for (char& c : in) c = rng() % lfEvery == 0 ? '\n' : static_cast<char>('a' + rng() % 26);
-        std::string out(2 * in.size() + 16, '#');
+        std::string out(2 * in.size() + 32, '#');
         out.resize(tallow::CopyWithCrBeforeEveryLf(in, out.data()));
         ASSERT_EQ(out, NaiveCrBeforeBareLf(in, false)) << round;
     }
