@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define TALLOW_BASE64_AVX2 1
 #endif
@@ -102,7 +102,10 @@ __attribute__((target("avx2"))) unsigned DecodeBlockAvx2(const unsigned char* in
     return 32;
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2") != 0;
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 
 #endif
 

@@ -7,8 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
+#define TALLOW_LINE_ENDS_AVX2 1
 #endif
 
 namespace tallow {
@@ -180,7 +181,7 @@ size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out)
 
 namespace {
 
-#if defined(__x86_64__)
+#if defined(TALLOW_LINE_ENDS_AVX2)
 // The copy below 32 bytes at a time, for processors with AVX2: the same
 // pieces, half as many blocks. Returns the input bytes done; *written gets
 // the output bytes.
@@ -209,7 +210,10 @@ __attribute__((target("avx2"))) size_t CopyWithCrBeforeEveryLfAvx2(const char* s
     return i;
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2") != 0;
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 #endif
 
 }  // namespace
@@ -219,7 +223,7 @@ size_t CopyWithCrBeforeEveryLf(std::string_view in, char* out) {
     const size_t n = in.size();
     size_t i = 0;
     size_t o = 0;
-#if defined(__x86_64__)
+#if defined(TALLOW_LINE_ENDS_AVX2)
     if (kHaveAvx2) i = CopyWithCrBeforeEveryLfAvx2(src, n, out, &o);
 #endif
 #if defined(__SSE2__)
