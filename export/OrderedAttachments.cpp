@@ -73,9 +73,15 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
                 if (stop) return;
             }
             MessageAttachments read = Read(entry, items[position], buffer);
-            std::lock_guard lock(mutex);
-            slots[position % window] = std::move(read);
-            if (handOverWaiting && position == handedOver) filled.notify_one();
+            bool wake = false;
+            {
+                std::lock_guard lock(mutex);
+                slots[position % window] = std::move(read);
+                wake = handOverWaiting && position == handedOver;
+            }
+            // Woken after the lock is let go, so the woken side does not
+            // wait for it again at once.
+            if (wake) filled.notify_one();
         }
     };
     std::vector<std::thread> threads;
@@ -94,11 +100,15 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
             slots[position % window].reset();
         }
         const bool more = deliver(next);
-        std::lock_guard lock(mutex);
-        ++handedOver;
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex);
+            ++handedOver;
+            // A reader waiting for room sees it within every half ring delivered.
+            wake = more && readersWaiting > 0 && handedOver % wakeEvery == 0;
+        }
         if (!more) break;
-        // A reader waiting for room sees it within every half ring delivered.
-        if (readersWaiting > 0 && handedOver % wakeEvery == 0) freed.notify_all();
+        if (wake) freed.notify_all();
     }
     {
         std::lock_guard lock(mutex);

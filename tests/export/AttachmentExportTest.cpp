@@ -172,8 +172,9 @@ TEST(ReadAttachmentsInOrder, HandsOverInItemOrderWithAnyThreadCountAndStops) {
             std::vector<uint64_t> delivered;
             ReadAttachmentsInOrder(entry, items, jobs, [&](MessageAttachments& m) {
                 EXPECT_EQ(m.attachments.size(), 1u);
-                if (!m.attachments.empty())
+                if (!m.attachments.empty()) {
                     EXPECT_EQ(m.attachments[0].name, u"a" + text::Utf8ToUtf16(std::to_string(m.item)) + u".bin");
+                }
                 delivered.push_back(m.item);
                 return delivered.size() < stopAfter;
             });
