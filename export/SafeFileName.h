@@ -22,6 +22,10 @@ std::string SafeFileName(std::u16string_view name);
 // The safe name with " (n)" before its extension, still within 255 bytes.
 std::string NumberedFileName(std::string_view safeName, uint64_t n);
 
+// Whether CreateUniqueFile could give `fileName` to `safeName`: the name
+// itself or one of its numbered names.
+bool IsNameOf(std::string_view safeName, std::string_view fileName);
+
 // The numbers one run found taken in one folder, per safe name, so that the
 // five-hundredth "logo.png" of a run tries one name instead of five hundred.
 // It only ever skips names this run saw taken; every name is still created
