@@ -39,7 +39,9 @@ void BackgroundAttachmentWrites::Save(uint64_t item, MessageAttachment& attachme
     write->item = item;
     write->name = attachment.name;
     write->safeName = SafeFileName(attachment.name);
-    while (!m_pending.empty() && (m_pending.size() >= kMaxPending || MayTakeAPendingName(write->safeName)))
+    const uint64_t bytes = attachment.content.size();
+    while (!m_pending.empty() && (m_pending.size() >= kMaxPending || m_pendingBytes + bytes > kMaxPendingBytes ||
+                                  MayTakeAPendingName(write->safeName)))
         ReportOldest();
     write->file = std::make_unique<OutputFile>();
     std::string error;
@@ -53,6 +55,7 @@ void BackgroundAttachmentWrites::Save(uint64_t item, MessageAttachment& attachme
         return;
     }
     write->content = std::move(attachment.content);
+    m_pendingBytes += write->content.size();
     {
         std::lock_guard lock(m_mutex);
         m_todo.push_back(write);
@@ -68,6 +71,7 @@ void BackgroundAttachmentWrites::ReportAll() {
 void BackgroundAttachmentWrites::ReportOldest() {
     std::shared_ptr<Write> write = std::move(m_pending.front());
     m_pending.pop_front();
+    m_pendingBytes -= write->content.size();
     {
         std::unique_lock lock(m_mutex);
         m_finished.wait(lock, [&] { return write->done; });

@@ -25,8 +25,10 @@ namespace tallow::exporting {
 
 class BackgroundAttachmentWrites {
   public:
-    // At most this many files are written and not yet reported.
-    static constexpr size_t kMaxPending = 16;
+    // At most this many files, and bytes (beyond one file), are written and
+    // not yet reported.
+    static constexpr size_t kMaxPending = 64;
+    static constexpr uint64_t kMaxPendingBytes = uint64_t{32} << 20;
 
     using Report = std::function<void(uint64_t item, const SavedAttachment& saved)>;
 
@@ -63,6 +65,7 @@ class BackgroundAttachmentWrites {
     std::condition_variable m_finished;
     std::deque<std::shared_ptr<Write>> m_todo;     // the thread's queue
     std::deque<std::shared_ptr<Write>> m_pending;  // handed over, not yet reported (caller's thread)
+    uint64_t m_pendingBytes = 0;
     bool m_closing = false;
     std::thread m_thread;
 };

@@ -14,6 +14,17 @@
 namespace tallow::exporting {
 namespace {
 
+// Decoded bytes the ring may hold before readers wait (the next message to
+// hand over is always read): messages of very different sizes keep both
+// sides busy without a mailbox of huge attachments filling the memory.
+constexpr uint64_t kRingBytes = uint64_t{64} << 20;
+
+uint64_t DecodedBytes(const MessageAttachments& message) {
+    uint64_t bytes = 0;
+    for (const MessageAttachment& a : message.attachments) bytes += a.content.size();
+    return bytes;
+}
+
 MessageAttachments Read(const MailboxEntry& entry, uint64_t item, std::string& buffer) {
     MessageAttachments result;
     result.item = item;
@@ -46,7 +57,7 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
     // side is woken only when the other has something for it, and readers
     // that wait for room half a ring at a time, not once per message: with
     // small messages a wake-up per message cost more than the reading.
-    const size_t window = static_cast<size_t>(jobs) * 4;
+    const size_t window = static_cast<size_t>(jobs) * 16;
     const size_t wakeEvery = window / 2;
     std::vector<std::optional<MessageAttachments>> slots(window);
     std::mutex mutex;
@@ -54,6 +65,8 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
     std::condition_variable freed;   // readers wait here for room in the ring
     size_t handedOver = 0;           // positions delivered so far
     size_t readersWaiting = 0;
+    size_t readersWaitingForBytes = 0;
+    uint64_t heldBytes = 0;  // decoded bytes in filled slots
     bool handOverWaiting = false;
     bool stop = false;
     std::atomic<size_t> nextPosition{0};
@@ -65,18 +78,25 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
             if (position >= items.size()) return;
             {
                 std::unique_lock lock(mutex);
-                while (!stop && position >= handedOver + window) {
+                for (;;) {
+                    if (stop) return;
+                    const bool ringFull = position >= handedOver + window;
+                    const bool bytesFull = !ringFull && position != handedOver && heldBytes > kRingBytes;
+                    if (!ringFull && !bytesFull) break;
                     ++readersWaiting;
+                    if (bytesFull) ++readersWaitingForBytes;
                     freed.wait(lock);
                     --readersWaiting;
+                    if (bytesFull) --readersWaitingForBytes;
                 }
-                if (stop) return;
             }
             MessageAttachments read = Read(entry, items[position], buffer);
+            const uint64_t bytes = DecodedBytes(read);
             bool wake = false;
             {
                 std::lock_guard lock(mutex);
                 slots[position % window] = std::move(read);
+                heldBytes += bytes;
                 wake = handOverWaiting && position == handedOver;
             }
             // Woken after the lock is let go, so the woken side does not
@@ -98,14 +118,16 @@ void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_
             handOverWaiting = false;
             next = std::move(*slots[position % window]);
             slots[position % window].reset();
+            heldBytes -= DecodedBytes(next);
         }
         const bool more = deliver(next);
         bool wake = false;
         {
             std::lock_guard lock(mutex);
             ++handedOver;
-            // A reader waiting for room sees it within every half ring delivered.
-            wake = more && readersWaiting > 0 && handedOver % wakeEvery == 0;
+            // A reader waiting for room sees it within every half ring
+            // delivered; one waiting for bytes at every message.
+            wake = more && readersWaiting > 0 && (handedOver % wakeEvery == 0 || readersWaitingForBytes > 0);
         }
         if (!more) break;
         if (wake) freed.notify_all();
