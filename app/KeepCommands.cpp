@@ -336,6 +336,7 @@ void SaveAttachmentsOf(CMainFrame& frame, MessageSet set) {
             size_t files = 0, failures = 0, done = 0;
             // Read and decoded on every core, written here in order.
             const std::string target = folder.toStdString();
+            exporting::TakenNames taken;
             exporting::ReadAttachmentsInOrder(*set.entry, set.items, 0, [&](exporting::MessageAttachments& m) {
                 if (!job.Running()) return false;
                 if (m.outOfMemory) {
@@ -343,7 +344,7 @@ void SaveAttachmentsOf(CMainFrame& frame, MessageSet set) {
                     ++failures;
                 }
                 for (const MessageAttachment& attachment : m.attachments) {
-                    const exporting::SavedAttachment a = exporting::SaveAttachment(attachment, target);
+                    const exporting::SavedAttachment a = exporting::SaveAttachment(attachment, target, &taken);
                     if (a.file.empty()) {
                         ++failures;
                         job.Output(QStringLiteral("Message %1: \"%2\" was not saved: %3")

@@ -10,6 +10,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/ScanSupport.h"
 #include "export/AttachmentExport.h"
+#include "export/BackgroundAttachmentWrites.h"
 #include "export/OrderedAttachments.h"
 #include "export/OutputFile.h"
 #include "export/SafeFileName.h"
@@ -44,22 +45,17 @@ CommandRunner SetUpAttachmentsCommand(CLI::App& app, const GlobalOptions& option
             return kExitInputFailed;
         }
         int status = kExitOk;
-        // Messages are read and decoded on every core; files are written here,
-        // in item order, so that taken names are numbered the same every time.
-        exporting::ReadAttachmentsInOrder(entry, items, 0, [&](exporting::MessageAttachments& message) {
-            const uint64_t item = message.item;
-            if (message.outOfMemory) {
-                PrintFileError(o->path, "message " + std::to_string(item) + " is too large to be held in memory");
-                status = kExitInputFailed;
-                return true;
-            }
-            for (const exporting::MessageAttachment& attachment : message.attachments) {
-                const exporting::SavedAttachment a = exporting::SaveAttachment(attachment, o->out);
+        exporting::TakenNames taken;
+        // Files are created here, in item order, so that taken names are
+        // numbered the same every time; messages are read and decoded on
+        // every core and the bytes written on a thread of their own.
+        exporting::BackgroundAttachmentWrites writes(
+            o->out, taken, [&](uint64_t item, const exporting::SavedAttachment& a) {
                 if (a.file.empty()) {
                     PrintFileError(o->path, "message " + std::to_string(item) + ", attachment \"" +
                                                 exporting::SafeFileName(a.name) + "\": " + a.error);
                     status = kExitInputFailed;
-                    continue;
+                    return;
                 }
                 JsonLine line;
                 line.Add("path", PathFromArgument(o->path))
@@ -68,9 +64,19 @@ CommandRunner SetUpAttachmentsCommand(CLI::App& app, const GlobalOptions& option
                     .Add("file", PathFromArgument(a.file))
                     .Add("bytes", a.bytes);
                 line.WriteTo(stdout);
+            });
+        exporting::ReadAttachmentsInOrder(entry, items, 0, [&](exporting::MessageAttachments& message) {
+            if (message.outOfMemory) {
+                writes.ReportAll();  // the lines of the messages before come first
+                PrintFileError(o->path,
+                               "message " + std::to_string(message.item) + " is too large to be held in memory");
+                status = kExitInputFailed;
+                return true;
             }
+            for (exporting::MessageAttachment& attachment : message.attachments) writes.Save(message.item, attachment);
             return true;
         });
+        writes.ReportAll();
         std::fflush(stdout);
         return status;
     };

@@ -11,23 +11,33 @@
 #include "export/OutputFile.h"
 #include "export/SafeFileName.h"
 #include "presentation/AttachmentNames.h"
-#include "presentation/ForceHtmlContentType.h"
 #include "presentation/MessagePreview.h"
+#include "presentation/ParseReadyMessage.h"
 #include "scan/PathText.h"
 #include "text/TextCodec.h"
 
 namespace tallow::exporting {
 namespace {
 
-SavedAttachment SaveBytes(const std::u16string& name, std::string_view content, const std::string& folder) {
+constexpr size_t kKeptBufferBytes = size_t{64} << 20;
+
+// A file that failed is removed, and its name is free again.
+void RemovePartialFile(const std::string& path, std::string_view safeName, TakenNames* taken) {
+    ::unlink(path.c_str());
+    if (taken) taken->Forget(safeName);
+}
+
+SavedAttachment SaveBytes(const std::u16string& name, std::string_view content, const std::string& folder,
+                          TakenNames* taken) {
     SavedAttachment saved;
     saved.name = name;
     OutputFile out;
-    const std::string path = CreateUniqueFile(folder, SafeFileName(name), out, saved.error);
+    const std::string safeName = SafeFileName(name);
+    const std::string path = CreateUniqueFile(folder, safeName, out, saved.error, taken);
     if (path.empty()) return saved;
-    if (!out.Write(content) || !out.Close()) {
+    if (!out.WriteThrough(content) || !out.Close()) {
         saved.error = out.ErrorText();
-        ::unlink(path.c_str());  // a partial file is no attachment
+        RemovePartialFile(path, safeName, taken);  // a partial file is no attachment
         return saved;
     }
     saved.file = path;
@@ -37,7 +47,7 @@ SavedAttachment SaveBytes(const std::u16string& name, std::string_view content, 
 
 // Copies a referenced file of the "Attachments" folder in pieces.
 SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16string& source,
-                                   const std::string& folder) {
+                                   const std::string& folder, TakenNames* taken) {
     SavedAttachment saved;
     saved.name = name;
     const int in = ::open(text::Utf16ToUtf8(source).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -46,7 +56,8 @@ SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16str
         return saved;
     }
     OutputFile out;
-    const std::string path = CreateUniqueFile(folder, SafeFileName(name), out, saved.error);
+    const std::string safeName = SafeFileName(name);
+    const std::string path = CreateUniqueFile(folder, safeName, out, saved.error, taken);
     if (path.empty()) {
         ::close(in);
         return saved;
@@ -72,7 +83,7 @@ SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16str
         ok = false;
     }
     if (!ok) {
-        ::unlink(path.c_str());
+        RemovePartialFile(path, safeName, taken);
         return saved;
     }
     saved.file = path;
@@ -83,9 +94,15 @@ SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16str
 }  // namespace
 
 std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index) {
+    std::string buffer;
+    return ReadMessageAttachments(entry, index, buffer);
+}
+
+std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index,
+                                                      std::string& buffer) {
     std::vector<MessageAttachment> attachments;
-    std::string bytes = ReadPreviewBytes(*entry.pFile, index);
     if (entry.bIsImm) {
+        const std::string bytes = ReadPreviewBytes(*entry.pFile, index);
         MailboxFile references;  // collects the marker lines only; never opened
         references.AppendAttachmentReferences(bytes.data(), bytes.size());
         const std::u16string folder = AttachmentsFolderOf(entry.strPath);
@@ -97,8 +114,7 @@ std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry,
         }
         return attachments;
     }
-    ForceHtmlContentType(bytes);
-    for (AttachmentPart& part : AttachmentPartsOf(std::move(bytes))) {
+    for (AttachmentPart& part : AttachmentPartsOfParseReady(ReadMessageForParsing(*entry.pFile, index, buffer))) {
         MessageAttachment a;
         a.stripItems = 1 + static_cast<size_t>(std::count(part.name.begin(), part.name.end(), u','));
         a.name = std::move(part.name);
@@ -106,6 +122,8 @@ std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry,
         a.contentType = std::move(part.contentType);
         attachments.push_back(std::move(a));
     }
+    // One huge message does not keep its memory for the rest of a run.
+    if (buffer.capacity() > kKeptBufferBytes) std::string().swap(buffer);
     return attachments;
 }
 
@@ -118,9 +136,10 @@ const MessageAttachment* AttachmentAtStripItem(const std::vector<MessageAttachme
     return nullptr;
 }
 
-SavedAttachment SaveAttachment(const MessageAttachment& attachment, const std::string& folder) {
-    if (!attachment.sourcePath.empty()) return CopyReferencedFile(attachment.name, attachment.sourcePath, folder);
-    return SaveBytes(attachment.name, attachment.content, folder);
+SavedAttachment SaveAttachment(const MessageAttachment& attachment, const std::string& folder, TakenNames* taken) {
+    if (!attachment.sourcePath.empty())
+        return CopyReferencedFile(attachment.name, attachment.sourcePath, folder, taken);
+    return SaveBytes(attachment.name, attachment.content, folder, taken);
 }
 
 bool WriteAttachmentTo(const MessageAttachment& attachment, const std::string& path, std::string& error) {

@@ -25,13 +25,20 @@ struct MessageAttachment {
 // object's own state (so that it may run beside the preview).
 // Throws std::bad_alloc when the message does not fit in memory.
 std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index);
+// The same, reading the message into `buffer`, whose memory a caller that
+// reads many messages keeps from one to the next.
+std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index,
+                                                      std::string& buffer);
 
 // The attachment shown as strip item `item`, or null.
 const MessageAttachment* AttachmentAtStripItem(const std::vector<MessageAttachment>& attachments, size_t item);
 
-// Writes one attachment into `folder` under its safe, unused name.
+// Writes one attachment into `folder` under its safe, unused name; `taken`
+// is the run's record of the names it took there (see TakenNames).
 struct SavedAttachment;
-SavedAttachment SaveAttachment(const MessageAttachment& attachment, const std::string& folder);
+class TakenNames;
+SavedAttachment SaveAttachment(const MessageAttachment& attachment, const std::string& folder,
+                               TakenNames* taken = nullptr);
 
 // Writes one attachment to exactly `path`, replacing a file there (the user
 // chose that path and was asked), never through a symbolic link.

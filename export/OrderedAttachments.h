@@ -19,7 +19,8 @@ struct MessageAttachments {
 
 // Calls deliver for items[0], items[1], ... in that order, on the calling
 // thread; false from deliver stops. `jobs` threads read ahead (0: one per
-// core, at most 16; 1: the calling thread alone), a few messages at most.
+// core, at most 16; 1: the calling thread alone), sixteen messages each and
+// 64 MB of decoded bytes in all at most (beyond the messages being read).
 void ReadAttachmentsInOrder(const MailboxEntry& entry, const std::vector<uint64_t>& items, unsigned jobs,
                             const std::function<bool(MessageAttachments&)>& deliver);
 

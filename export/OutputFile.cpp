@@ -45,10 +45,21 @@ bool OutputFile::Write(std::string_view bytes) {
     return Flush();
 }
 
+bool OutputFile::WriteThrough(std::string_view bytes) {
+    if (m_fd < 0 || m_failed || !Flush()) return false;
+    return WriteFully(bytes);
+}
+
 bool OutputFile::Flush() {
+    if (!WriteFully(m_buffer)) return false;
+    m_buffer.clear();
+    return true;
+}
+
+bool OutputFile::WriteFully(std::string_view bytes) {
     size_t done = 0;
-    while (done < m_buffer.size()) {
-        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             m_failed = true;
@@ -57,7 +68,6 @@ bool OutputFile::Flush() {
         }
         done += static_cast<size_t>(n);
     }
-    m_buffer.clear();
     return true;
 }
 

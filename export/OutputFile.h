@@ -22,6 +22,9 @@ class OutputFile {
 
     // Buffered; false once any write has failed.
     bool Write(std::string_view bytes);
+    // Writes the bytes at once, after anything buffered, without copying
+    // them: for a caller that holds the whole content already.
+    bool WriteThrough(std::string_view bytes);
     // Copies `length` bytes of another file from `offset` (in the kernel where
     // it can); fewer when that file ends first. False when writing failed.
     bool CopyRange(int fd, uint64_t offset, uint64_t length);
@@ -33,6 +36,7 @@ class OutputFile {
 
   private:
     bool Flush();
+    bool WriteFully(std::string_view bytes);
 
     int m_fd = -1;
     bool m_failed = false;

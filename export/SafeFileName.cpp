@@ -54,12 +54,44 @@ std::string NumberedFileName(std::string_view safeName, uint64_t n) {
     return Join(safeName.substr(0, ext), " (" + std::to_string(n) + ")", safeName.substr(ext));
 }
 
+bool IsNameOf(std::string_view safeName, std::string_view fileName) {
+    if (fileName == safeName) return true;
+    // A numbered name ends in " (n)" and the extension; n is read back and
+    // the name made again, which also covers a stem that was cut.
+    const std::string_view extension = safeName.substr(ExtensionStart(safeName));
+    if (fileName.size() < extension.size() + 4 || fileName.substr(fileName.size() - extension.size()) != extension)
+        return false;
+    const std::string_view numbered = fileName.substr(0, fileName.size() - extension.size());
+    if (numbered.back() != ')') return false;
+    const size_t open = numbered.rfind(" (");
+    if (open == std::string_view::npos) return false;
+    const std::string_view digits = numbered.substr(open + 2, numbered.size() - open - 3);
+    if (digits.empty() || digits.size() > 7 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    return NumberedFileName(safeName, std::stoull(std::string(digits))) == fileName;
+}
+
+uint64_t TakenNames::FirstFree(std::string_view safeName) const {
+    const auto found = m_taken.find(std::string(safeName));
+    return found == m_taken.end() ? 1 : found->second + 1;
+}
+
+void TakenNames::MarkTaken(std::string_view safeName, uint64_t n) {
+    uint64_t& highest = m_taken[std::string(safeName)];
+    if (n > highest) highest = n;
+}
+
+void TakenNames::Forget(std::string_view safeName) { m_taken.erase(std::string(safeName)); }
+
 std::string CreateUniqueFile(const std::string& folder, std::string_view safeName, OutputFile& file,
-                             std::string& error) {
+                             std::string& error, TakenNames* taken) {
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (uint64_t n = 1; n <= 1000000; ++n) {
+    for (uint64_t n = taken ? taken->FirstFree(safeName) : 1; n <= 1000000; ++n) {
         const std::string path = prefix + (n == 1 ? std::string(safeName) : NumberedFileName(safeName, n));
-        if (file.Create(path)) return path;
+        if (file.Create(path)) {
+            if (taken) taken->MarkTaken(safeName, n);
+            return path;
+        }
         if (errno != EEXIST) {
             error = std::strerror(errno);
             return {};

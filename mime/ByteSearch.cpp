@@ -4,10 +4,63 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace tallow::mime {
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+namespace {
+
+// 32 positions at a time: where the needle's first byte is and its last byte
+// is where the needle would end. Only those are compared whole. The bytes
+// compared are counted: once they pass a few times the bytes passed (a
+// needle of one repeated byte in a text of it), the rest goes to memmem,
+// whose time stays linear. Loads stay inside [from, end).
+__attribute__((target("avx2"))) const char* FindBytesAvx2(const char* from, const char* end,
+                                                          std::string_view needle, const char** stoppedAt) {
+    const size_t k = needle.size();
+    const __m256i first = _mm256_set1_epi8(needle.front());
+    const __m256i last = _mm256_set1_epi8(needle.back());
+    size_t compared = 0;
+    const char* p = from;
+    for (; end - p >= static_cast<std::ptrdiff_t>(32 + k - 1); p += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k - 1));
+        auto mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+        while (mask) {
+            const char* at = p + __builtin_ctz(mask);
+            if (std::memcmp(at + 1, needle.data() + 1, k - 2) == 0) return at;
+            mask &= mask - 1;
+            compared += k;
+        }
+        if (compared > 4 * static_cast<size_t>(p - from) + 65536) break;
+    }
+    *stoppedAt = p;
+    return nullptr;
+}
+
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+
+#define TALLOW_FIND_BYTES_AVX2 1
+#endif
 
 const char* FindBytes(const char* from, const char* end, std::string_view needle) {
     if (needle.empty() || from >= end || static_cast<size_t>(end - from) < needle.size()) return nullptr;
+#if defined(TALLOW_FIND_BYTES_AVX2)
+    if (kHaveAvx2 && needle.size() >= 2) {
+        if (const char* found = FindBytesAvx2(from, end, needle, &from)) return found;
+        if (static_cast<size_t>(end - from) < needle.size()) return nullptr;
+    }
+#endif
     size_t window = 4096;
     const char* start = from;
     for (;;) {

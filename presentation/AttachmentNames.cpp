@@ -54,15 +54,19 @@ void ForEachListedAttachment(const mime::CMimeBody& message, Visit visit) {
     }
 }
 
-// The same after the message's structure is parsed with CR LF line ends
-// (`bytes` holds them afterwards).
+// The same for bytes with CR LF line ends: only the structure is parsed.
 template <typename Visit>
-void ForEachAttachment(std::string& bytes, Visit visit) {
-    if (!HasCrLfBeforeNul(bytes)) InsertCrBeforeBareLf(bytes);
-
+void ForEachAttachmentParseReady(std::string_view bytes, Visit visit) {
     mime::CMimeMessage message;
     message.LoadStructure(bytes.data(), bytes.size());
     ForEachListedAttachment(message, visit);
+}
+
+// The same after CR LF line ends are made (`bytes` holds them afterwards).
+template <typename Visit>
+void ForEachAttachment(std::string& bytes, Visit visit) {
+    if (!HasCrLfBeforeNul(bytes)) InsertCrBeforeBareLf(bytes);
+    ForEachAttachmentParseReady(bytes, visit);
 }
 
 }  // namespace
@@ -98,9 +102,14 @@ std::u16string AttachmentNamesOfParsed(const mime::CMimeBody& message) {
 }
 
 std::vector<AttachmentPart> AttachmentPartsOf(std::string bytes) {
+    if (!HasCrLfBeforeNul(bytes)) InsertCrBeforeBareLf(bytes);
+    return AttachmentPartsOfParseReady(bytes);
+}
+
+std::vector<AttachmentPart> AttachmentPartsOfParseReady(std::string_view bytes) {
     std::vector<AttachmentPart> parts;
     // Only the attachments' content is decoded, straight from the bytes.
-    ForEachAttachment(bytes, [&](const mime::CMimeBody& part, const std::u16string& name) {
+    ForEachAttachmentParseReady(bytes, [&](const mime::CMimeBody& part, const std::u16string& name) {
         const mime::HeaderField* field = part.FindField("Content-Type");
         std::string type(field ? field->ValueWithoutParameters() : std::string_view());
         for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);

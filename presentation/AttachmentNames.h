@@ -32,6 +32,9 @@ struct AttachmentPart {
     std::string contentType;  // "type/subtype" as declared, lower case
 };
 std::vector<AttachmentPart> AttachmentPartsOf(std::string bytes);
+// The same from bytes that have CR LF line ends already (as
+// ReadMessageForParsing gives them).
+std::vector<AttachmentPart> AttachmentPartsOfParseReady(std::string_view bytes);
 
 // Reads the ".mht" file at mhtPath and stores AttachmentNamesOf its bytes in
 // file.m_preview (emptied first; left empty when the file cannot be read).

@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TALLOW_LINE_ENDS_AVX2 1
+#endif
 
 namespace tallow {
 namespace {
@@ -173,6 +177,83 @@ size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out)
     }
     out.resize(used);
     return inserted;
+}
+
+namespace {
+
+#if defined(TALLOW_LINE_ENDS_AVX2)
+// The copy below 32 bytes at a time, for processors with AVX2: the same
+// pieces, half as many blocks. Returns the input bytes done; *written gets
+// the output bytes.
+__attribute__((target("avx2"))) size_t CopyWithCrBeforeEveryLfAvx2(const char* src, size_t n, char* out,
+                                                                    size_t* written) {
+    size_t i = 0;
+    size_t o = 0;
+    for (; i + 64 <= n; i += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'))));
+        unsigned piece = 0;
+        while (mask) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + piece)));
+            o += k - piece;
+            out[o++] = '\r';
+            piece = k;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + piece)));
+        o += 32 - piece;
+    }
+    *written = o;
+    return i;
+}
+
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+}  // namespace
+
+size_t CopyWithCrBeforeEveryLf(std::string_view in, char* out) {
+    const char* src = in.data();
+    const size_t n = in.size();
+    size_t i = 0;
+    size_t o = 0;
+#if defined(TALLOW_LINE_ENDS_AVX2)
+    if (kHaveAvx2) i = CopyWithCrBeforeEveryLfAvx2(src, n, out, &o);
+#endif
+#if defined(__SSE2__)
+    // 16 bytes at a time; a block with LFs is copied piece by piece, each
+    // piece with one 16-byte store whose tail the next store overwrites. The
+    // loads stay inside `in`: a piece starts at most 15 bytes into a block
+    // that has 16 more after it.
+    for (; i + 32 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+        unsigned piece = 0;
+        while (mask) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + piece)));
+            o += k - piece;
+            out[o++] = '\r';
+            piece = k;  // the LF starts the next piece
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + piece)));
+        o += 16 - piece;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (src[i] == '\n') out[o++] = '\r';
+        out[o++] = src[i];
+    }
+    return o;
 }
 
 bool InsertCrBeforeBareLf(std::string& bytes) {

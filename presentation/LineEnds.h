@@ -37,6 +37,11 @@ bool InsertCrBeforeBareLf(std::string& bytes);
 // of CRs inserted.
 size_t AppendCrBeforeBareLf(std::string_view in, bool afterCr, std::string& out);
 
+// Copies `in`, which holds no CR, to `out` with a CR before every LF, and
+// returns the bytes written. `out` has room for 2 * in.size() + 32 bytes
+// (up to 32 past the written ones may be overwritten).
+size_t CopyWithCrBeforeEveryLf(std::string_view in, char* out);
+
 // Writes a LF after every CR (existing CR LF pairs gain a second LF).
 void AppendLfAfterEveryCr(std::string& bytes);
 

@@ -4,7 +4,7 @@
 
 namespace tallow {
 
-std::string ReadPreviewBytes(const MailboxFile& file, uint64_t index) {
+PreviewByteRange PreviewBytesOf(const MailboxFile& file, uint64_t index) {
     const std::vector<uint64_t>& offsets = file.m_offsets;
     if (offsets.size() < 2 || index >= offsets.size() - 1) return {};
     const uint64_t begin = offsets[index];
@@ -16,7 +16,13 @@ std::string ReadPreviewBytes(const MailboxFile& file, uint64_t index) {
         else if (first == '\r') skip = 2;
     }
     if (end <= begin) return {};
-    return file.ReadRange(begin + std::min(skip, end - begin), end);
+    return {begin + std::min(skip, end - begin), end};
+}
+
+std::string ReadPreviewBytes(const MailboxFile& file, uint64_t index) {
+    const PreviewByteRange range = PreviewBytesOf(file, index);
+    if (range.end <= range.begin) return {};
+    return file.ReadRange(range.begin, range.end);
 }
 
 PreviewResult RenderMessagePreview(MailboxFile& file, uint64_t index, bool bIsImm, std::u16string_view tempFolder) {

@@ -21,6 +21,14 @@ using PreviewResult = PreviewDocument;
 // the table or a negative extent.
 std::string ReadPreviewBytes(const MailboxFile& file, uint64_t index);
 
+// The extent ReadPreviewBytes reads, before it is cut at the file's end;
+// empty (begin == end) for an index outside the table or a negative extent.
+struct PreviewByteRange {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+};
+PreviewByteRange PreviewBytesOf(const MailboxFile& file, uint64_t index);
+
 // BuildPreviewDocument without the browser's document.
 PreviewResult RenderMessagePreview(MailboxFile& file, uint64_t index, bool bIsImm, std::u16string_view tempFolder);
 

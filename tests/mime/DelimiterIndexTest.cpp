@@ -86,5 +86,37 @@ TEST(FindBytes, MatchesAcrossWindowSeams) {
     }
 }
 
+TEST(FindBytes, LongNeedlesAndNearMissesAgreeWithFind) {
+    // Needles up to 70 bytes over texts full of their prefixes and of their
+    // first and last bytes, at every start; a text of one repeated byte with
+    // a needle of it that differs at one place only.
+    std::mt19937 rng(5);
+    for (int q = 0; q < 400; ++q) {
+        std::string needle(2 + rng() % 69, ' ');
+        for (char& c : needle) c = "-ab\r\n"[rng() % 5];
+        std::string text;
+        while (text.size() < 3000) {
+            const size_t piece = rng() % (needle.size() + 1);
+            text += rng() % 3 ? needle.substr(0, piece) : needle.substr(needle.size() - piece);
+            text += "-ab\r\n"[rng() % 5];
+        }
+        if (rng() % 2) text.insert(rng() % text.size(), needle);
+        const size_t from = rng() % 200;
+        const size_t expected = text.find(needle, from);
+        const char* found = FindBytes(text.data() + from, text.data() + text.size(), needle);
+        ASSERT_EQ(found, expected == std::string::npos ? nullptr : text.data() + expected) << q;
+    }
+    for (const size_t length : {2u, 3u, 40u, 300u}) {
+        const std::string text(200000, 'a');
+        std::string needle(length, 'a');
+        needle[length / 2] = 'b';
+        EXPECT_EQ(FindBytes(text.data(), text.data() + text.size(), needle), nullptr) << length;
+        std::string planted = text;
+        planted.replace(150000, length, needle);
+        EXPECT_EQ(FindBytes(planted.data(), planted.data() + planted.size(), needle), planted.data() + 150000)
+            << length;
+    }
+}
+
 }  // namespace
 }  // namespace tallow::mime

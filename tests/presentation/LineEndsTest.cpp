@@ -75,6 +75,20 @@ TEST(LineEnds, BlockWalkMatchesTheByteRuleAtEveryPosition) {
     }
 }
 
+TEST(LineEnds, CopyWithCrBeforeEveryLfMatchesTheByteRule) {
+    // Texts without CR, LFs from none to every byte, lengths across the
+    // 16-byte blocks and the 32-byte tail; the room is exactly what is promised.
+    std::mt19937 rng(3);
+    for (int round = 0; round < 3000; ++round) {
+        std::string in(rng() % 200, 'x');
+        const unsigned lfEvery = 1 + rng() % 40;
+        for (char& c : in) c = rng() % lfEvery == 0 ? '\n' : static_cast<char>('a' + rng() % 26);
+        std::string out(2 * in.size() + 32, '#');
+        out.resize(tallow::CopyWithCrBeforeEveryLf(in, out.data()));
+        ASSERT_EQ(out, NaiveCrBeforeBareLf(in, false)) << round;
+    }
+}
+
 TEST(LineEnds, LargeBufferKeepsEveryByte) {
     std::string line(997, 'x');
     std::string input, expected;
