@@ -40,8 +40,8 @@ const HostileInput kInputs[] = {
     // Sizes well beyond the caches: below them a doubling costs more than twice.
     {"unclosed encoded words", UnclosedEncodedWords, 16u << 20, 32u << 20, 32u << 20},
     {"nested related parts", [](size_t depth) { return NestedRelatedParts(static_cast<int>(depth)); }, 500, 1000, 1000},
-    {"nested parts around dash lines", [](size_t bytes) { return NestedPartsAroundDashLines(1000, bytes); }, 8u << 20,
-     16u << 20, 32u << 20},
+    {"nested parts around dash lines", [](size_t bytes) { return NestedPartsAroundDashLines(1000, bytes); }, 16u << 20,
+     32u << 20, 32u << 20},
     // Sizes whose tables are both well beyond the processor's caches.
     {"many cid references", ManyContentIdReferences, 600000, 1200000, 1200000},
 };
