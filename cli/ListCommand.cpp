@@ -25,7 +25,22 @@ CommandRunner SetUpListCommand(CLI::App& app, const GlobalOptions& options) {
         MailboxEntry entry;
         if (!ScanArgument(*path, options.progress, entry)) return kExitInputFailed;
         int status = kExitOk;
+        const auto lineOf = [](const MessageRow& row) {
+            JsonLine line;
+            line.Add("item", row.item)
+                .Add("to", row.summary.To)
+                .Add("from", row.summary.From)
+                .Add("subject", row.summary.Subject)
+                .Add("date", row.summary.Date)
+                .Add("attachments", row.summary.hasAttachments != 0);
+            return line.Finish();
+        };
         ListingCallbacks callbacks;
+        // The lines are made on the lister threads; this thread only writes them.
+        callbacks.prepare = [&](std::vector<MessageRow>& rows) {
+            for (MessageRow& row : rows)
+                if (!row.outOfMemory) row.text = lineOf(row);
+        };
         callbacks.deliver = [&](std::vector<MessageRow>& rows) {
             for (const MessageRow& row : rows) {
                 if (row.outOfMemory) {
@@ -34,14 +49,12 @@ CommandRunner SetUpListCommand(CLI::App& app, const GlobalOptions& options) {
                     status = kExitInputFailed;
                     continue;
                 }
-                JsonLine line;
-                line.Add("item", row.item)
-                    .Add("to", row.summary.To)
-                    .Add("from", row.summary.From)
-                    .Add("subject", row.summary.Subject)
-                    .Add("date", row.summary.Date)
-                    .Add("attachments", row.summary.hasAttachments != 0);
-                line.WriteTo(stdout);
+                if (row.text.empty()) {
+                    const std::string line = lineOf(row);
+                    std::fwrite(line.data(), 1, line.size(), stdout);
+                } else {
+                    std::fwrite(row.text.data(), 1, row.text.size(), stdout);
+                }
             }
             return true;
         };

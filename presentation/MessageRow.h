@@ -18,6 +18,7 @@ struct MessageRow {
     uint64_t item = 0;         // the message's index in the offset table
     MessageSummary summary;    // the row's texts and its attachment flag
     bool outOfMemory = false;  // the message could not be held in memory: no summary
+    std::string text;          // the row in a caller's own form, made by ListingCallbacks::prepare
 };
 
 // The bytes of message `index`: offsets index to index + 1, read to the end

@@ -56,20 +56,28 @@ struct ListedPiece {
 
 // Lists one piece; ends early when `keepGoing` says no.
 void ListPiece(const MailboxFile& file, bool bIsImm, const Piece& piece, MessageLister& lister,
-               const std::function<bool()>& keepGoing, ListedPiece& out) {
+               const std::function<bool()>& keepGoing, const ListingCallbacks& callbacks, ListedPiece& out) {
     const std::vector<uint64_t>& offsets = file.m_offsets;
     lister.LimitReadAheadTo(std::max(offsets[piece.begin], offsets[piece.end]));
     out.complete = false;
     try {
         out.rows.reserve(static_cast<size_t>(piece.end - piece.begin));
-        for (uint64_t i = piece.begin; i < piece.end; ++i) {
-            if (keepGoing && !keepGoing()) return;
-            out.rows.push_back(lister.Row(file, i, bIsImm));
+        bool stopped = false;
+        for (uint64_t i = piece.begin; i < piece.end && !stopped; ++i) {
+            stopped = keepGoing && !keepGoing();
+            if (!stopped) out.rows.push_back(lister.Row(file, i, bIsImm));
         }
-        out.complete = true;
+        out.complete = !stopped;
     } catch (const std::bad_alloc&) {
         // Not even room for a row: the listing ends here, with the rows so far.
         out.outOfMemory = true;
+    }
+    if (callbacks.prepare) {
+        try {
+            callbacks.prepare(out.rows);
+        } catch (const std::bad_alloc&) {
+            // Only a head start: the hand-over does what is left undone.
+        }
     }
 }
 
@@ -86,7 +94,7 @@ ListingEnd ListOnThisThread(const MailboxFile& file, bool bIsImm, const std::vec
     MessageLister lister;
     for (const Piece& piece : pieces) {
         ListedPiece listed;
-        ListPiece(file, bIsImm, piece, lister, callbacks.keepGoing, listed);
+        ListPiece(file, bIsImm, piece, lister, callbacks.keepGoing, callbacks, listed);
         if (const auto end = HandOver(listed, callbacks)) return *end;
     }
     return ListingEnd::Complete;
@@ -102,6 +110,7 @@ class PiecePool {
           m_pieces(pieces),
           m_keepGoing(callbacks.keepGoing),
           m_onThreadStart(callbacks.onThreadStart),
+          m_callbacks(callbacks),
           m_slots(std::max<size_t>(jobs * kPiecesAheadPerThread, 1)) {
         for (unsigned t = 0; t < jobs; ++t) {
             try {
@@ -158,7 +167,7 @@ class PiecePool {
                 index = m_nextToTake++;
             }
             ListedPiece listed;
-            ListPiece(m_file, m_bIsImm, m_pieces[index], lister, keepGoing, listed);
+            ListPiece(m_file, m_bIsImm, m_pieces[index], lister, keepGoing, m_callbacks, listed);
             listed.ready = true;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -173,6 +182,7 @@ class PiecePool {
     const std::vector<Piece>& m_pieces;
     const std::function<bool()>& m_keepGoing;
     const std::function<void()>& m_onThreadStart;
+    const ListingCallbacks& m_callbacks;
     std::vector<ListedPiece> m_slots;  // piece i waits in slot i % size
     std::mutex m_mutex;
     std::mutex m_largeMessageLock;  // see MessageLister::ShareLargeMessageLock

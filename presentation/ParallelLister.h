@@ -30,6 +30,11 @@ struct ListingCallbacks {
     // Runs first on each lister thread the pool starts (not on the calling
     // thread). Optional: the viewer lowers their priority below its window's.
     std::function<void()> onThreadStart;
+    // Runs on the lister thread on each piece's rows before they wait for
+    // the hand-over: work per row that needs no order (tallow-mbox writes
+    // each row's line into `MessageRow::text` here). Optional; may leave
+    // rows undone.
+    std::function<void(std::vector<MessageRow>& rows)> prepare;
 };
 
 // Lists messages 0 .. count - 1 of `file` (count = offsets - 1) with `jobs`

@@ -45,8 +45,15 @@ std::vector<MessageRow> ListInParallel(const tallow::MailboxFile& file, bool imm
     std::atomic<long> tested{0};
     ListingCallbacks callbacks;
     if (stopAfter >= 0) callbacks.keepGoing = [&] { return tested.fetch_add(1) < stopAfter; };
+    // Every row handed over has been prepared on its lister thread.
+    callbacks.prepare = [](std::vector<MessageRow>& batch) {
+        for (MessageRow& row : batch) row.text = "prepared " + std::to_string(row.item);
+    };
     callbacks.deliver = [&](std::vector<MessageRow>& batch) {
-        for (MessageRow& row : batch) rows.push_back(std::move(row));
+        for (MessageRow& row : batch) {
+            EXPECT_EQ(row.text, "prepared " + std::to_string(row.item));
+            rows.push_back(std::move(row));
+        }
         return true;
     };
     end = tallow::ListMessagesInOrder(file, imm, jobs, callbacks);
