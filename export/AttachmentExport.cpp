@@ -46,8 +46,8 @@ SavedAttachment SaveBytes(const std::u16string& name, std::string_view content, 
 }
 
 // Copies a referenced file of the "Attachments" folder in pieces.
-SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16string& source,
-                                   const std::string& folder, TakenNames* taken) {
+SavedAttachment CopyReferencedFile(const std::u16string& name, const std::u16string& source, const std::string& folder,
+                                   TakenNames* taken) {
     SavedAttachment saved;
     saved.name = name;
     const int in = ::open(text::Utf16ToUtf8(source).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -98,8 +98,7 @@ std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry,
     return ReadMessageAttachments(entry, index, buffer);
 }
 
-std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index,
-                                                      std::string& buffer) {
+std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index, std::string& buffer) {
     std::vector<MessageAttachment> attachments;
     if (entry.bIsImm) {
         const std::string bytes = ReadPreviewBytes(*entry.pFile, index);

@@ -27,8 +27,7 @@ struct MessageAttachment {
 std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index);
 // The same, reading the message into `buffer`, whose memory a caller that
 // reads many messages keeps from one to the next.
-std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index,
-                                                      std::string& buffer);
+std::vector<MessageAttachment> ReadMessageAttachments(const MailboxEntry& entry, uint64_t index, std::string& buffer);
 
 // The attachment shown as strip item `item`, or null.
 const MessageAttachment* AttachmentAtStripItem(const std::vector<MessageAttachment>& attachments, size_t item);

@@ -83,8 +83,8 @@ void TakenNames::MarkTaken(std::string_view safeName, uint64_t n) {
 
 void TakenNames::Forget(std::string_view safeName) { m_taken.erase(std::string(safeName)); }
 
-std::string CreateUniqueFile(const std::string& folder, std::string_view safeName, OutputFile& file,
-                             std::string& error, TakenNames* taken) {
+std::string CreateUniqueFile(const std::string& folder, std::string_view safeName, OutputFile& file, std::string& error,
+                             TakenNames* taken) {
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (uint64_t n = taken ? taken->FirstFree(safeName) : 1; n <= 1000000; ++n) {
         const std::string path = prefix + (n == 1 ? std::string(safeName) : NumberedFileName(safeName, n));

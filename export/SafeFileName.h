@@ -48,7 +48,7 @@ class TakenNames {
 // Returns the path created, or "" with errno's reason in `error`. With
 // `taken` (the run's record for this folder) the numbers it knows are taken
 // are not tried again.
-std::string CreateUniqueFile(const std::string& folder, std::string_view safeName, OutputFile& file,
-                             std::string& error, TakenNames* taken = nullptr);
+std::string CreateUniqueFile(const std::string& folder, std::string_view safeName, OutputFile& file, std::string& error,
+                             TakenNames* taken = nullptr);
 
 }  // namespace tallow::exporting

@@ -19,8 +19,8 @@ namespace {
 // compared are counted: once they pass a few times the bytes passed (a
 // needle of one repeated byte in a text of it), the rest goes to memmem,
 // whose time stays linear. Loads stay inside [from, end).
-__attribute__((target("avx2"))) const char* FindBytesAvx2(const char* from, const char* end,
-                                                          std::string_view needle, const char** stoppedAt) {
+__attribute__((target("avx2"))) const char* FindBytesAvx2(const char* from, const char* end, std::string_view needle,
+                                                          const char** stoppedAt) {
     const size_t k = needle.size();
     const __m256i first = _mm256_set1_epi8(needle.front());
     const __m256i last = _mm256_set1_epi8(needle.back());

@@ -45,7 +45,7 @@ constexpr std::array<uint32_t, 256> BuildShifted(int shift) {
 }
 
 constexpr std::array<uint32_t, 256> kAt0 = BuildShifted(18), kAt1 = BuildShifted(12), kAt2 = BuildShifted(6),
-                                     kAt3 = BuildShifted(0);
+                                    kAt3 = BuildShifted(0);
 
 // The three bytes of a group of four alphabet characters, or false.
 inline bool DecodeGroup(const unsigned char* in, char* out) {
@@ -87,16 +87,15 @@ __attribute__((target("avx2"))) unsigned DecodeBlockAvx2(const unsigned char* in
     const __m256i offsets = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4,
                                              -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i isSlash = _mm256_cmpeq_epi8(chars, _mm256_set1_epi8('/'));
-    const __m256i values =
-        _mm256_add_epi8(chars, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(isSlash, highNibble)));
+    const __m256i values = _mm256_add_epi8(chars, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(isSlash, highNibble)));
 
     // Four 6-bit values into 24 bits per 32-bit lane, then the three bytes of
     // each lane in order, then the two 12-byte halves side by side.
     const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
     const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-    const __m256i bytes = _mm256_shuffle_epi8(groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1,
-                                                                      -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12,
-                                                                      -1, -1, -1, -1));
+    const __m256i bytes =
+        _mm256_shuffle_epi8(groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
+                                                     5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
     const __m256i packed = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
     return 32;

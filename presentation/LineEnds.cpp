@@ -186,7 +186,7 @@ namespace {
 // pieces, half as many blocks. Returns the input bytes done; *written gets
 // the output bytes.
 __attribute__((target("avx2"))) size_t CopyWithCrBeforeEveryLfAvx2(const char* src, size_t n, char* out,
-                                                                    size_t* written) {
+                                                                   size_t* written) {
     size_t i = 0;
     size_t o = 0;
     for (; i + 64 <= n; i += 32) {

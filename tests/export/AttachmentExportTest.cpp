@@ -161,12 +161,18 @@ TEST(IsNameOf, TheNameAndItsNumberedNamesOnly) {
         std::string file;
         bool expected;
     } cases[] = {
-        {"same.pdf", "same.pdf", true},          {"same.pdf", "same (2).pdf", true},
-        {"same.pdf", "same (1000000).pdf", true}, {"same.pdf", "same (02).pdf", false},
-        {"same.pdf", "same (2) (2).pdf", false},  {"same (2).pdf", "same (2) (2).pdf", true},
-        {"same.pdf", "same (2).txt", false},      {"same.pdf", "other (2).pdf", false},
-        {"same.pdf", "same ().pdf", false},       {"noext", "noext (3)", true},
-        {"a.tar.gz", "a.tar (2).gz", true},       {"same.pdf", "same (x).pdf", false},
+        {"same.pdf", "same.pdf", true},
+        {"same.pdf", "same (2).pdf", true},
+        {"same.pdf", "same (1000000).pdf", true},
+        {"same.pdf", "same (02).pdf", false},
+        {"same.pdf", "same (2) (2).pdf", false},
+        {"same (2).pdf", "same (2) (2).pdf", true},
+        {"same.pdf", "same (2).txt", false},
+        {"same.pdf", "other (2).pdf", false},
+        {"same.pdf", "same ().pdf", false},
+        {"noext", "noext (3)", true},
+        {"a.tar.gz", "a.tar (2).gz", true},
+        {"same.pdf", "same (x).pdf", false},
         {longSafe, NumberedFileName(longSafe, 12), true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsNameOf(c.safe, c.file), c.expected) << c.safe << " / " << c.file;
@@ -178,9 +184,10 @@ std::vector<std::string> SaveAll(const std::vector<MessageAttachment>& attachmen
                                  const TempFolder& out) {
     std::vector<std::string> reports;
     const auto report = [&](uint64_t item, const SavedAttachment& a) {
-        reports.push_back(std::to_string(item) + " " + (a.file.empty() ? "error: " + a.error
-                                                                        : std::filesystem::path(a.file).filename().string() +
-                                                                              " " + std::to_string(a.bytes)));
+        reports.push_back(std::to_string(item) + " " +
+                          (a.file.empty()
+                               ? "error: " + a.error
+                               : std::filesystem::path(a.file).filename().string() + " " + std::to_string(a.bytes)));
     };
     TakenNames taken;
     if (!background) {
@@ -205,9 +212,16 @@ TEST(BackgroundAttachmentWrites, SameFilesAndReportsAsOneAfterTheOther) {
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const std::string big(5000, 'b');
     std::vector<MessageAttachment> attachments;
-    for (const auto& [name, content] : std::vector<std::pair<std::u16string, std::string>>{
-             {u"big.pdf", big}, {u"big.pdf", "small"}, {u"x.pdf", "1"}, {u"x (2).pdf", big}, {u"x.pdf", "2"},
-             {u"x.pdf", "3"},   {u"y", big},           {u"y", big},     {u"y", "4"},          {u"", "5"}}) {
+    for (const auto& [name, content] : std::vector<std::pair<std::u16string, std::string>>{{u"big.pdf", big},
+                                                                                           {u"big.pdf", "small"},
+                                                                                           {u"x.pdf", "1"},
+                                                                                           {u"x (2).pdf", big},
+                                                                                           {u"x.pdf", "2"},
+                                                                                           {u"x.pdf", "3"},
+                                                                                           {u"y", big},
+                                                                                           {u"y", big},
+                                                                                           {u"y", "4"},
+                                                                                           {u"", "5"}}) {
         MessageAttachment a;
         a.name = name;
         a.content = content;
@@ -240,10 +254,10 @@ TEST(ReadAttachmentsInOrder, HandsOverInItemOrderWithAnyThreadCountAndStops) {
     std::string mailbox;
     for (int i = 0; i < 300; ++i) {
         // Sizes vary so that readers finish out of order.
-        mailbox += "From x@y Mon Jan  6 09:15:00 2025\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
-                   "Content-Type: application/octet-stream; name=\"a" +
-                   std::to_string(i) + ".bin\"\n\n" + std::string(static_cast<size_t>(i % 7) * 5000, 'z') +
-                   "\n--b--\n";
+        mailbox +=
+            "From x@y Mon Jan  6 09:15:00 2025\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
+            "Content-Type: application/octet-stream; name=\"a" +
+            std::to_string(i) + ".bin\"\n\n" + std::string(static_cast<size_t>(i % 7) * 5000, 'z') + "\n--b--\n";
     }
     MailboxEntry entry;
     entry.pFile = std::make_unique<MailboxFile>();

@@ -114,14 +114,14 @@ TEST(Base64Decode, LongTextsAgreeWithTheRuleOneCharacterAtATime) {
         const char* tail;
     };
     const Shape shapes[] = {
-        {76, "\r\n", ""},  {76, "\n", "=="},   {64, "\r\n", "="},   {72, "\n\n", ""},     {4, "\r\n", ""},
-        {1, "\r\n", "=="}, {19, "\n", ""},     {77, "\r\n", "=="},  {31, "\r", ""},      {33, "\r\n\r\n", "= x"},
-        {1000, "", ""},     {76, " \r\n", ""}, {76, "\r\n ", ""}, {76, "\t\r\n", ""}, {500, "\r\n-- \r\n", ""},
+        {76, "\r\n", ""},  {76, "\n", "=="},  {64, "\r\n", "="},  {72, "\n\n", ""},   {4, "\r\n", ""},
+        {1, "\r\n", "=="}, {19, "\n", ""},    {77, "\r\n", "=="}, {31, "\r", ""},     {33, "\r\n\r\n", "= x"},
+        {1000, "", ""},    {76, " \r\n", ""}, {76, "\r\n ", ""},  {76, "\t\r\n", ""}, {500, "\r\n-- \r\n", ""},
     };
     for (const Shape& shape : shapes) {
         for (size_t length : {0, 1, 2, 3, 4, 31, 32, 33, 35, 36, 63, 64, 65, 100, 997, 1000}) {
-            const std::string input = WithLineBreaks(std::string_view(text).substr(0, length), shape.every,
-                                                     shape.lineEnd) + shape.tail;
+            const std::string input =
+                WithLineBreaks(std::string_view(text).substr(0, length), shape.every, shape.lineEnd) + shape.tail;
             const size_t full = input.size();
             EXPECT_EQ(DecodeGuarded(input, full), DecodeOneByOne(input, full))
                 << "every " << shape.every << ", length " << length;
