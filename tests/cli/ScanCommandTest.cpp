@@ -201,7 +201,9 @@ TEST(ScanCommand, NamesThatAreNotUtf8AreRefusedNeverOpenedAsALookAlike) {
         EXPECT_NE(r.errors[0].find(": the name is not valid UTF-8"), std::string::npos) << r.errors[0];
         for (const std::string& line : r.lines) {
             EXPECT_EQ(line.find("look-alike"), std::string::npos);
-            if (arguments[0] == "scan") EXPECT_EQ(json::parse(line)["opened"], false);
+            if (arguments[0] == "scan") {
+                EXPECT_EQ(json::parse(line)["opened"], false);
+            }
         }
     }
     const std::vector<std::vector<std::string>> refusedSnapshots = {

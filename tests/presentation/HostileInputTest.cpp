@@ -125,7 +125,9 @@ TEST(HostileInput, StopEndsListAndPreviewPromptly) {
             worker.join();
             const double latency = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
             std::printf("[ stop     ] %s: returned %.3f s after Stop\n", input.name, latency);
-            if (kTimed) EXPECT_LT(latency, 2.0);  // generous: the machine may be busy
+            if (kTimed) {
+                EXPECT_LT(latency, 2.0);  // generous: the machine may be busy
+            }
             file->m_bRun = 1;
         }
     }
