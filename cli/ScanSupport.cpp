@@ -51,8 +51,9 @@ std::u16string PathFromArgument(const std::string& argument) { return text::Utf8
 
 bool IsUtf8Argument(const std::string& argument) { return IsUtf8Name(argument); }
 
-MailboxEntry ScanArgumentMailbox(const std::string& argument, ProgressSink* progress) {
-    if (IsUtf8Argument(argument)) return ScanMailbox(PathFromArgument(argument), progress);
+MailboxEntry ScanArgumentMailbox(const std::string& argument, ProgressSink* progress,
+                                 const std::function<void(const MailboxFile&)>& followScan) {
+    if (IsUtf8Argument(argument)) return ScanMailbox(PathFromArgument(argument), progress, followScan);
     MailboxEntry entry;
     entry.strPath = PathFromArgument(argument);
     entry.pFile = std::make_unique<MailboxFile>();
@@ -64,7 +65,8 @@ std::string OpenErrorOf(const std::string& argument, const MailboxEntry& entry) 
     return IsUtf8Argument(argument) ? entry.pFile->OpenErrorText() : kNotUtf8Reason;
 }
 
-MailboxEntry ScanMailbox(const std::u16string& path, ProgressSink* progress) {
+MailboxEntry ScanMailbox(const std::u16string& path, ProgressSink* progress,
+                         const std::function<void(const MailboxFile&)>& followScan) {
     MailboxEntry entry;
     entry.strPath = path;
     entry.pFile = std::make_unique<MailboxFile>();
@@ -75,8 +77,13 @@ MailboxEntry ScanMailbox(const std::u16string& path, ProgressSink* progress) {
         entry.bHasAttachmentsDir = FolderExists(entry.pFile->m_strAttachmentsFolder);
     }
     if (!entry.pFile->Open(path)) return entry;
-    if (entry.bIsImm) entry.pFile->ScanMimeVersion(path);
-    else entry.pFile->ScanFromLines();
+    if (entry.bIsImm) {
+        entry.pFile->ScanMimeVersion(path);
+    } else {
+        entry.pFile->m_followScan = followScan;
+        entry.pFile->ScanFromLines();
+        entry.pFile->m_followScan = nullptr;
+    }
     return entry;
 }
 
@@ -101,9 +108,10 @@ std::unique_ptr<ProgressSink> MakeStderrProgress(bool enabled, const std::string
     return std::make_unique<StderrProgress>(label);
 }
 
-bool ScanArgument(const std::string& argument, bool progress, MailboxEntry& entry) {
+bool ScanArgument(const std::string& argument, bool progress, MailboxEntry& entry,
+                  const std::function<void(const MailboxFile&)>& followScan) {
     auto sink = MakeStderrProgress(progress, argument);
-    entry = ScanArgumentMailbox(argument, sink.get());
+    entry = ScanArgumentMailbox(argument, sink.get(), followScan);
     sink.reset();  // ends the progress line before any error line
     if (entry.pFile->IsOpen()) return true;
     PrintFileError(argument, OpenErrorOf(argument, entry));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,19 +25,23 @@ bool IsUtf8Argument(const std::string& argument);
 // ScanMailbox for a PATH argument: a name that is not valid UTF-8 gives an
 // entry with its flags from the path, no "Attachments" folder and a closed
 // file. OpenErrorOf is then kNotUtf8Reason, else the file's open error.
-MailboxEntry ScanArgumentMailbox(const std::string& argument, ProgressSink* progress);
+MailboxEntry ScanArgumentMailbox(const std::string& argument, ProgressSink* progress,
+                                 const std::function<void(const MailboxFile&)>& followScan = {});
 std::string OpenErrorOf(const std::string& argument, const MailboxEntry& entry);
 
 // Creates the entry with its flags (".imm" by the last four characters, the
 // "Attachments" folder beside it), opens the file and runs the matching scan.
 // A file that cannot be opened leaves pFile closed with an empty table; the
-// reason is in pFile->OpenErrorText().
-MailboxEntry ScanMailbox(const std::u16string& path, ProgressSink* progress);
+// reason is in pFile->OpenErrorText(). `followScan` follows the "From "
+// scan of a Unix mailbox (MailboxFile::m_followScan).
+MailboxEntry ScanMailbox(const std::u16string& path, ProgressSink* progress,
+                         const std::function<void(const MailboxFile&)>& followScan = {});
 
 // Scans the PATH argument as above, with progress on standard error when
 // asked. When the file cannot be opened, writes its error line and returns
 // false (the subcommands that read messages stop there).
-bool ScanArgument(const std::string& argument, bool progress, MailboxEntry& entry);
+bool ScanArgument(const std::string& argument, bool progress, MailboxEntry& entry,
+                  const std::function<void(const MailboxFile&)>& followScan = {});
 
 // Writes "tallow-mbox: PATH: REASON" to standard error.
 void PrintFileError(const std::string& argument, const std::string& reason);

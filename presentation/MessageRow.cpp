@@ -30,6 +30,21 @@ MessageRow MessageLister::Row(const MailboxFile& file, uint64_t index, bool bIsI
     return row;
 }
 
+MessageRow MessageLister::RowOfBytes(const MailboxFile& file, uint64_t index, std::string_view bytes) {
+    if (bytes.size() > std::max(m_readAhead, kOwnBufferFrom)) return Row(file, index, false);
+    const mime::RunFlagScope stoppable(file.m_bRun);
+    MessageRow row;
+    row.item = index;
+    try {
+        row.summary = SummarizeUnixMessage(bytes, m_scratch);
+    } catch (const std::bad_alloc&) {
+        Release();
+        row.summary = MessageSummary();
+        row.outOfMemory = true;
+    }
+    return row;
+}
+
 MessageSummary MessageLister::Summarize(const MailboxFile& file, uint64_t index, bool bIsImm) {
     const std::vector<uint64_t>& offsets = file.m_offsets;
     uint64_t begin = 0, end = 0;  // an index outside the table reads no bytes

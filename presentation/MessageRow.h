@@ -46,6 +46,10 @@ class MessageLister {
     // nothing is written to disk and the file is not changed. A message whose
     // memory cannot be had gives a row marked outOfMemory, never an exception.
     MessageRow Row(const MailboxFile& file, uint64_t index, bool bIsImm);
+    // The same row for a Unix mailbox's message whose bytes the caller holds
+    // (the scan's buffer, say): they are not read again. A message too large
+    // for the shared window is read and listed as Row does.
+    MessageRow RowOfBytes(const MailboxFile& file, uint64_t index, std::string_view bytes);
 
     // Reads ahead no further than file offset `end` (a lister thread's share
     // of the file ends there; the next share is another thread's to read).

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,14 @@ class MailboxFile {
 
     // The "From " boundary scan: appends to m_offsets, always true.
     bool ScanFromLines();
+    // Called by ScanFromLines after each boundary it appends, while the
+    // scan's buffer still holds the bytes before it (ScanBytesAt): a caller
+    // that follows the scan reads the messages it has passed from there, not
+    // from the file a second time. Optional.
+    std::function<void(const MailboxFile&)> m_followScan;
+    // The bytes of the running scan's buffer from pos on; empty when pos
+    // lies outside it or no scan runs.
+    std::string_view ScanBytesAt(uint64_t pos) const;
     // The ".imm" boundary scan ("MIME-Version: 1.0" lines), always true.
     // The checks read through this object's descriptor, so they cannot fail to
     // open the file a second time; a closed object opens path for the check.
@@ -88,9 +97,6 @@ class MailboxFile {
   private:
     friend class BoundaryScanner;
     void RecordCrLfPairsBelow(uint64_t end);
-    // The bytes of the scan's current buffer from pos on; empty when pos lies
-    // outside it or no scan runs. The candidate checks read from here first.
-    std::string_view ScanBytesAt(uint64_t pos) const;
     // ReadAt that takes the bytes from the scan's buffer when it holds them all.
     size_t ReadForCheck(uint64_t pos, char* buffer, size_t n) const;
 

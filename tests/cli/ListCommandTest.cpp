@@ -27,6 +27,30 @@ TEST(ListJobs, EveryThreadCountPrintsTheSameLines) {
     }
 }
 
+// One thread lists each message from the scan's buffer as the scan passes
+// it. Messages that straddle the scan's 1 MiB reads, span several of them or
+// exceed the 4 MiB of a shared window take the file instead: every kind
+// must give the rows the threads give.
+TEST(ListJobs, RowsFromTheScansBytesAreTheRowsOfTheFile) {
+    std::string mailbox;
+    int n = 0;
+    for (const size_t bodyBytes : {100u, 300000u, 700000u, 1500000u, 50u, 5000000u, 999000u, 10u, 2500000u}) {
+        const std::string subject = "=?utf-8?q?M=C3=A9ssage_" + std::to_string(n++) + "?=";
+        mailbox +=
+            "From a@b Mon Jan  1 00:00:00 2024\nFrom: A <a@b>\nTo: B <b@c>\nSubject: " + subject +
+            "\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"x\"\n\n--x\n"
+            "Content-Type: text/plain\n\nHello\n--x\nContent-Type: application/octet-stream; name=\"f.bin\"\n\n" +
+            std::string(bodyBytes, 'z') + "\n--x--\n\n";
+    }
+    mailbox += "From a@b Mon Jan  1 00:00:00 2024\nSubject: last, no final line break";
+    const std::string path = WriteCliFile("straddling.mbox", mailbox);
+    const CommandResult one = RunTallowMbox({"list", "--jobs", "1", path});
+    const CommandResult two = RunTallowMbox({"list", "--jobs", "2", path});
+    ASSERT_EQ(one.status, 0);
+    ASSERT_EQ(one.lines.size(), 10u);
+    EXPECT_EQ(one.lines, two.lines);
+}
+
 TEST(ListJobs, ANumberBelowOneIsAUsageError) {
     for (const std::string jobs : {"0", "-2", "many"})
         EXPECT_EQ(RunTallowMbox({"list", "--jobs", jobs, kData + "sample.mbox"}).status, 2) << jobs;
