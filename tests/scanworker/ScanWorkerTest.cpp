@@ -225,7 +225,9 @@ TEST_F(ScanWorkerTest, ImmDetectionAndAttachmentsFolder) {
         EXPECT_EQ(host.entries[0].isImm, c.isImm);
         EXPECT_EQ(host.entries[0].hasAttachmentsDir, c.hasDir);
         EXPECT_EQ(host.entries[0].file->m_strAttachmentsFolder.empty(), !c.isImm);
-        if (!c.isImm) EXPECT_EQ(ChildrenOf(host, 1).at(0).text, u"INBOX.IMM(2)");
+        if (!c.isImm) {
+            EXPECT_EQ(ChildrenOf(host, 1).at(0).text, u"INBOX.IMM(2)");
+        }
     }
 }
 
