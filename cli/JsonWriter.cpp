@@ -1,6 +1,7 @@
 #include "cli/JsonWriter.h"
 
 #include <charconv>
+#include <utility>
 
 #include "text/TextCodec.h"
 
@@ -168,7 +169,13 @@ JsonLine& JsonLine::Add(std::string_view key, const std::vector<std::u16string>&
     return *this;
 }
 
-std::string JsonLine::Finish() const { return (m_text.empty() ? std::string("{") : m_text) + "}\n"; }
+std::string JsonLine::Finish() const& { return (m_text.empty() ? std::string("{") : m_text) + "}\n"; }
+
+std::string JsonLine::Finish() && {
+    if (m_text.empty()) m_text = "{";
+    m_text += "}\n";
+    return std::move(m_text);
+}
 
 void JsonLine::WriteTo(std::FILE* out) const {
     if (m_text.empty()) std::fputc('{', out);

@@ -32,8 +32,10 @@ class JsonLine {
     JsonLine& Add(std::string_view key, const std::vector<uint64_t>& values);
     JsonLine& Add(std::string_view key, const std::vector<std::u16string>& values);
 
-    // The finished line, with its closing brace and LF.
-    std::string Finish() const;
+    // The finished line, with its closing brace and LF (taken from a line
+    // that is done with, without a copy).
+    std::string Finish() const&;
+    std::string Finish() &&;
     // Writes the line to out (a buffered stream: one piece for a reader).
     void WriteTo(std::FILE* out) const;
 

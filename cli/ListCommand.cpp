@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/Command.h"
@@ -34,7 +35,7 @@ CommandRunner SetUpListCommand(CLI::App& app, const GlobalOptions& options) {
                 .Add("subject", row.summary.Subject)
                 .Add("date", row.summary.Date)
                 .Add("attachments", row.summary.hasAttachments != 0);
-            return line.Finish();
+            return std::move(line).Finish();
         };
         const auto print = [&](const MessageRow& row) {
             if (row.outOfMemory) {

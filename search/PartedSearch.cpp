@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "presentation/ParallelLister.h"
+
 namespace tallow::search {
 namespace {
 
@@ -141,7 +143,7 @@ bool HandOver(PartQueue& queue, const std::function<void(const SearchHitText&)>&
 }  // namespace
 
 unsigned SearchPartsFor(int64_t messages) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = DefaultListingJobs();  // one per core, as the listing has
     const int64_t bySize = messages / kMessagesPerPart;
     return static_cast<unsigned>(std::clamp<int64_t>(bySize, 1, std::min(cores, kMostParts)));
 }
@@ -155,15 +157,11 @@ bool SearchInParts(SqliteDatabase& db, const std::string& filePath, const Search
         const int64_t end = k + 1 == parts ? INT64_MAX : messages / parts * (k + 1);
         return SearchQuery::IdRange{begin, end};
     };
-    if (parts == 1) {
-        return SearchRange(
-            db, filePath, query, nullptr,
-            [&](const SearchHitText& hit) {
-                visit(hit);
-                return true;
-            },
-            error);
-    }
+    const auto visitEvery = [&](const SearchHitText& hit) {
+        visit(hit);
+        return true;
+    };
+    if (parts == 1) return SearchRange(db, filePath, query, nullptr, visitEvery, error);
 
     // The later parts' threads; however this ends (a visit may throw), they
     // are told to stop and joined before their queues go.
@@ -185,13 +183,7 @@ bool SearchInParts(SqliteDatabase& db, const std::string& filePath, const Search
                                    std::ref(*later.queues.back()));
     }
     const SearchQuery::IdRange first = rangeOf(0);
-    bool ok = SearchRange(
-        db, filePath, query, &first,
-        [&](const SearchHitText& hit) {
-            visit(hit);
-            return true;
-        },
-        error);
+    bool ok = SearchRange(db, filePath, query, &first, visitEvery, error);
     for (size_t k = 0; ok && k < later.queues.size(); ++k) ok = HandOver(*later.queues[k], visit, error);
     return ok;
 }
